@@ -1,0 +1,65 @@
+#pragma once
+// The interface between the access layer and a database engine. Query and Database talk only to this;
+// a driver (SQLite now, PostgreSQL later) translates the Oracle text it receives into its own dialect.
+#include "platform/db/FieldType.h"
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace db {
+
+// A prepared statement with its result cursor. Parameters are addressed by their position in
+// parameterNames() (each distinct name once, upper case, in order of first occurrence).
+class Statement {
+public:
+    virtual ~Statement() = default;
+    virtual const QStringList& parameterNames() const = 0;
+    // type tells how the value is meant (a Date bound as a day number on SQLite, a Blob as bytes...).
+    virtual void bind(int index, const QVariant& value, FieldType type) = 0;
+    // Runs the statement (first call) or moves to the next row; false when there is no (more) row.
+    virtual bool step() = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    // The declared type of a result column as far as the engine can tell; Unknown when it cannot.
+    virtual FieldType columnType(int column) const = 0;
+    // The value of a column of the current row, typed by type (Unknown: as the engine holds it).
+    virtual QVariant value(int column, FieldType type) const = 0;
+    // Rows changed by the last execution of an INSERT/UPDATE/DELETE.
+    virtual qint64 rowsAffected() const = 0;
+    virtual void reset() = 0;
+};
+
+// One open connection of an engine.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // Prepares an Oracle-dialect statement (translated and cached by the driver).
+    virtual std::unique_ptr<Statement> prepare(const QString& oracleSql) = 0;
+    // Runs a PL/SQL block (BEGIN ... END;) with its binds shared by name (upper case keys).
+    // A failing block undoes what it did since its last COMMIT.
+    virtual void executeBlock(const QString& oracleBlock, const QVariantMap& binds,
+                              const QMap<QString, FieldType>& types) = 0;
+    virtual void startTransaction() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+    // The engine's name ("SQLITE") and the database user of the session.
+    virtual QString driverName() const = 0;
+    virtual QString userName() const = 0;
+};
+
+// Opens connections of one engine from the parameter lines (NAME=value) of a Database.
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual QString name() const = 0;   // e.g. "SQLITE"
+    virtual std::unique_ptr<Connection> open(const QStringList& params) = 0;
+};
+
+// Drivers are registered once per process; the parameter DRIVER NAME (default "SQLITE") selects one.
+void registerDriver(std::shared_ptr<Driver> driver);
+std::shared_ptr<Driver> findDriver(const QString& name);
+
+} // namespace db

@@ -1,0 +1,54 @@
+#pragma once
+// Oracle SQL as the module writes it, turned into the dialect of another engine. Each distinct text is
+// translated once and cached. Bind parameters become positional: each distinct name (compared without
+// letter case) gets one position, in order of first occurrence.
+//
+// Names on SQLite (one database file, no schemas):
+//   table or view   ORVIK_MAT.ORDEM_COMPRA          -> ORVIK_MAT__ORDEM_COMPRA (aliased ORDEM_COMPRA in FROM
+//                                                     when no alias follows, so Ordem_Compra.col still works)
+//   function        ORVIK_FIN.VALOR_INDICE_FUTURO(.) -> ORVIK_FIN__VALOR_INDICE_FUTURO(.)
+//   package member  ORVIK.PKG_ORVIK.GET_EMPRESA      -> ORVIK__PKG_ORVIK__GET_EMPRESA()
+//   sequence        ORVIK_MAT.SQ_ITEM_COMPRA.NEXTVAL -> nextval('ORVIK_MAT.SQ_ITEM_COMPRA')
+// Names are folded to upper case; SQLite compares identifiers without case anyway.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace db::oracle {
+
+class TranslationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Translation {
+    QString sql;                 // engine text; binds written "?1", "?2", ... (SQLite)
+    QStringList parameterNames;  // upper case; parameterNames[i] is bind ?(i+1)
+};
+
+// One step of a PL/SQL block run on the client.
+struct BlockStep {
+    enum Kind { Sql, Commit } kind = Sql;
+    Translation statement;       // for Sql: a DML statement or "SELECT proc(args)" for a call/FOR loop
+};
+
+struct Block {
+    std::vector<BlockStep> steps;
+    QStringList parameterNames;  // every bind of the block, upper case
+};
+
+// Whether a text is a PL/SQL block (BEGIN ... END;) rather than a single statement.
+bool isBlock(const QString& oracleSql);
+
+// Throws TranslationError naming the construct it cannot handle.
+std::shared_ptr<const Translation> translateForSqlite(const QString& oracleSql);
+std::shared_ptr<const Block> translateBlockForSqlite(const QString& oracleBlock);
+
+// Names of server-side functions and procedures (as "OWNER.PKG.NAME" or "OWNER.NAME", any case) so
+// parameterless calls written without parentheses are recognised. Registered by the database's side.
+void registerServerFunction(const QString& qualifiedName);
+bool isServerFunction(const QString& qualifiedName);
+
+} // namespace db::oracle
