@@ -1,0 +1,44 @@
+#pragma once
+// The follow-up's statements, shared by the screens and the command-line tool so both run the same SQL.
+#include <QDate>
+#include <QStringList>
+
+namespace db { class Query; }
+
+namespace followup {
+
+// Overview: one row per supplier with its sent and pending orders.
+QStringList supplierTotalsSql();
+// Overview: the companies the user may see plus "<Todos>".
+QStringList companiesSql();
+// Detail: one supplier's orders of a period, in the open, overdue and closed groups.
+QStringList supplierOrdersSql();
+// Detail: the approved items of one order.
+QStringList orderItemsSql();
+// Detail: writes a new expected delivery date of an order.
+QStringList expectedDateUpdateSql();
+
+struct OverviewFilter {
+    double company = 0;    // 0 = every permitted company
+    double supplier = 0;   // 0 = every supplier
+    double material = 0;   // 0 = every material
+    bool headOffice = false;
+};
+void bindSupplierTotals(db::Query& query, const OverviewFilter& filter);
+
+struct DetailFilter {
+    double supplier = 0;
+    double company = 0;
+    double material = 0;
+    QDate from, to;
+    bool overdue = true, open = true, closed = false;
+};
+void bindSupplierOrders(db::Query& query, const DetailFilter& filter);
+void bindOrderItems(db::Query& query, double year, double number, double conversion, double material);
+
+// Display formats the screens and reports use for these datasets.
+void setSupplierTotalsFormats(db::Query& query);
+void setOrderListFormats(db::Query& query);
+void setItemFormats(db::Query& query);
+
+} // namespace followup
