@@ -1,0 +1,22 @@
+#pragma once
+// Writing a purchase order off (closing it by hand with a justification) and reversing it. Shared by the
+// write-off dialog, the detail screen and the command-line tool.
+#include <QDate>
+#include <QString>
+
+namespace followup {
+
+struct OrderKey {
+    double year = 0;
+    double number = 0;
+};
+
+// Re-validates the order's entry notes, closes the divergences of the notes whose divergences all come
+// from purchase orders, then writes the order off. Each of these steps commits on its own, so a failure
+// leaves the earlier ones done; repeating the call is safe.
+void writeOffOrder(const OrderKey& order, const QString& justification, const QString& user, const QDate& today);
+
+// Clears the write-off and restores the redispatch situation the order's dates give. Entry notes stay.
+void reopenOrder(const OrderKey& order);
+
+} // namespace followup
