@@ -1,0 +1,179 @@
+#include "platform/report/Output.h"
+#include "platform/report/Errors.h"
+#include <QFont>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace report {
+
+namespace {
+
+QRectF units(const QRectF& mm)
+{
+    return QRectF(mm.left() * kUnitsPerMm, mm.top() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm);
+}
+
+QPen penFor(const DrawCommand& c)
+{
+    if (!c.pen.isValid()) return Qt::NoPen;
+    QPen p(c.pen);
+    p.setWidthF(qMax(0.05, c.penWidth) * kUnitsPerMm);
+    p.setCapStyle(Qt::FlatCap);
+    p.setJoinStyle(Qt::MiterJoin);
+    return p;
+}
+
+QPageLayout layoutFor(const Page& page)
+{
+    const bool landscape = page.size.width() > page.size.height();
+    const QSizeF portrait = landscape ? page.size.transposed() : page.size;
+    QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+} // namespace
+
+void drawPage(QPainter& painter, const Page& page, double pxPerMm)
+{
+    painter.save();
+    painter.scale(pxPerMm / kUnitsPerMm, pxPerMm / kUnitsPerMm);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    Font current;
+    bool haveFont = false;
+    for (const DrawCommand& c : page.commands) {
+        const QRectF r = units(c.rect);
+        switch (c.type) {
+        case DrawCommand::Type::Text:
+            if (!haveFont || !(c.font == current)) {
+                painter.setFont(qfontFor(c.font));
+                current = c.font;
+                haveFont = true;
+            }
+            painter.setPen(c.font.color);
+            painter.drawText(r, (c.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine
+                                    | Qt::TextDontClip, c.text);
+            break;
+        case DrawCommand::Type::Line:
+            painter.setPen(penFor(c));
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case DrawCommand::Type::Rect:
+        case DrawCommand::Type::RoundRect:
+        case DrawCommand::Type::Ellipse:
+            painter.setPen(penFor(c));
+            painter.setBrush(c.brush.isValid() ? QBrush(c.brush) : QBrush(Qt::NoBrush));
+            if (c.type == DrawCommand::Type::Rect) painter.drawRect(r);
+            else if (c.type == DrawCommand::Type::Ellipse) painter.drawEllipse(r);
+            else painter.drawRoundedRect(r, 15, 15, Qt::RelativeSize);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        case DrawCommand::Type::Image:
+            painter.drawImage(r, c.image);
+            break;
+        case DrawCommand::Type::CheckBox: {
+            const double side = qMin(r.width(), r.height());
+            const QRectF box(r.left(), r.top(), side, side);
+            QPen pen(Qt::black);
+            pen.setWidthF(0.2 * kUnitsPerMm);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box);
+            if (c.checked) {
+                const QRectF in = box.adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2);
+                painter.drawLine(in.topLeft(), in.bottomRight());
+                painter.drawLine(in.topRight(), in.bottomLeft());
+            }
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+void writePdf(const Document& doc, const QString& path)
+{
+    installFontSubstitutions();
+    auto fail = [&](const QString& why) {
+        return ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, why));
+    };
+    if (doc.pages.empty())
+        throw fail(QStringLiteral("o relatório não tem páginas."));
+    // The file shows up under its name only once written whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw fail(file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(doc.title);
+        writer.setCreator(QStringLiteral("Follow-Up de Compras"));
+        writer.setPageLayout(layoutFor(doc.pages.front()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw fail(QStringLiteral("falha ao iniciar o PDF."));
+        for (size_t i = 0; i < doc.pages.size(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layoutFor(doc.pages[i]));
+                writer.newPage();
+            }
+            drawPage(painter, doc.pages[i], writer.resolution() / 25.4);
+        }
+        painter.end();
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw fail(file.errorString());
+    if (!file.commit())
+        throw fail(file.errorString());
+}
+
+void printDocument(const Document& doc, QPrinter& printer)
+{
+    installFontSubstitutions();
+    if (doc.pages.empty()) return;
+    int from = 1, to = doc.pageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = qMax(1, printer.fromPage());
+        to = qMin(doc.pageCount(), printer.toPage() > 0 ? printer.toPage() : doc.pageCount());
+    }
+    if (from > to) return;
+    if (printer.docName().isEmpty()) printer.setDocName(doc.title);
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutFor(doc.pages[from - 1]));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em \"%1\".").arg(printer.printerName()));
+    for (int i = from; i <= to; ++i) {
+        if (i > from) {
+            printer.setPageLayout(layoutFor(doc.pages[i - 1]));
+            printer.newPage();
+        }
+        drawPage(painter, doc.pages[i - 1], printer.resolution() / 25.4);
+    }
+    if (!painter.end())
+        throw ReportError(QStringLiteral("A impressão não foi concluída."));
+}
+
+void printToDefaultPrinter(const Document& doc)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty())
+        throw ReportError(QStringLiteral("Nenhuma impressora instalada."));
+    printDocument(doc, printer);
+}
+
+bool printWithDialog(const Document& doc, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, qMax(1, doc.pageCount()));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    printDocument(doc, printer);
+    return true;
+}
+
+} // namespace report
