@@ -4,7 +4,7 @@ namespace erpdb::detail {
 
 void raiseApplicationError(int code, const QString& text)
 {
-    throw ObjectError(QStringLiteral("ORA-%1: %2").arg(code).arg(text).toStdString());
+    throw ObjectError(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text).toStdString());
 }
 
 Stmt::Stmt(sqlite3* db, const char* sql) : db_(db)

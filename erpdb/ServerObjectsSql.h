@@ -14,7 +14,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Application errors use Oracle's user range so the error texts function can recognise them.
+// Fails with "ORA-nnnnn: text". Application errors use Oracle's user range (20000-20999) so the error
+// texts function can recognise them.
 [[noreturn]] void raiseApplicationError(int code, const QString& text);
 
 // One prepared statement, finalised on destruction. Errors throw ObjectError with SQLite's message.

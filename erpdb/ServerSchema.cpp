@@ -1,4 +1,5 @@
 #include "erpdb/ServerSchema.h"
+#include "erpdb/ServerObjectsInternal.h"
 #include "erpdb/ServerObjectsSql.h"
 #include "platform/db/Errors.h"
 #include <QCryptographicHash>
@@ -69,6 +70,25 @@ BEGIN
 END;
 )SQL";
 
+// Per connection, like Oracle's global temporary tables: the host's hand-over rows (which may carry the
+// login's password) never reach the shared file, and one session's inconsistencies are never listed or
+// deleted by another.
+const char* const kSessionTables = R"SQL(
+CREATE TEMP TABLE IF NOT EXISTS ORVIK__ORVIK_SESSION (
+    NAME            TEXT,
+    C_VALUE         TEXT,
+    N_VALUE         REAL
+);
+CREATE TEMP TABLE IF NOT EXISTS ORVIK_FIS__INCONSISTENCIA_CONTABILIZACAO (
+    CODIGO_EMPRESA  INTEGER,
+    DATA            DATE,
+    CHAVE           INTEGER,                     -- year * 1000000 + number for an order
+    ESPECIE         TEXT,                        -- kind of document, e.g. 'OC'
+    DOCUMENTO       TEXT,
+    DESCRICAO_ERRO  TEXT
+);
+)SQL";
+
 struct ErrorText {
     const char* code;
     const char* text;
@@ -113,6 +133,11 @@ void createServerTables(sqlite3* db)
     } catch (const ObjectError& e) {
         throw db::DatabaseError(QString::fromUtf8(e.what()));
     }
+}
+
+void detail::createSessionTables(sqlite3* db)
+{
+    exec(db, kSessionTables);
 }
 
 QString hashRolePassword(const QString& password)
