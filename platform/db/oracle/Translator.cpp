@@ -1,33 +1,96 @@
-// Placeholder until the real translator lands: binds only, no dialect changes.
+// Public entry points: the cache of translations and the registry of server-side routines.
 #include "platform/db/oracle/Translator.h"
-#include "platform/db/Param.h"
-#include <QRegularExpression>
+#include "platform/db/oracle/StatementTranslator.h"
+#include "platform/db/oracle/Tokenizer.h"
+#include <QHash>
+#include <QSet>
+#include <mutex>
 
 namespace db::oracle {
 
-bool isBlock(const QString& sql) { return sql.trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive); }
+namespace {
+
+// The module sends a fixed set of texts plus a few built at run time; the bound only guards against
+// texts that are never repeated (generated lists) growing the cache for ever.
+constexpr int kCacheLimit = 8192;
+
+template <class T>
+struct Cache {
+    std::mutex lock;
+    QHash<QString, std::shared_ptr<const T>> map;
+
+    template <class F>
+    std::shared_ptr<const T> get(const QString& key, F translate)
+    {
+        {
+            std::lock_guard g(lock);
+            if (auto it = map.constFind(key); it != map.constEnd())
+                return *it;
+        }
+        auto value = std::make_shared<const T>(translate(key));   // outside the lock: may throw
+        std::lock_guard g(lock);
+        if (map.size() >= kCacheLimit)
+            map.clear();
+        map.insert(key, value);
+        return value;
+    }
+};
+
+Cache<Translation>& statements()
+{
+    static Cache<Translation> c;
+    return c;
+}
+Cache<Block>& blocks()
+{
+    static Cache<Block> c;
+    return c;
+}
+
+std::mutex& registryLock()
+{
+    static std::mutex m;
+    return m;
+}
+QSet<QString>& registry()
+{
+    static QSet<QString> s;
+    return s;
+}
+
+} // namespace
+
+bool isBlock(const QString& sql)
+{
+    try {
+        for (const Token& t : tokenize(sql))
+            if (t.significant())
+                return t.isWord("BEGIN") || t.isWord("DECLARE");
+    } catch (const TranslationError&) {
+    }
+    return false;
+}
 
 std::shared_ptr<const Translation> translateForSqlite(const QString& oracleSql)
 {
-    auto t = std::make_shared<Translation>();
-    const QStringList names = db::parameterNamesOf(oracleSql);
-    QString out = oracleSql;
-    for (int i = 0; i < names.size(); ++i) {
-        out.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(names[i])),
-                                       QRegularExpression::CaseInsensitiveOption),
-                    QStringLiteral("?%1").arg(i + 1));
-        t->parameterNames << names[i].toUpper();
-    }
-    t->sql = out;
-    return t;
+    return statements().get(oracleSql, detail::translateStatement);
 }
 
-std::shared_ptr<const Block> translateBlockForSqlite(const QString&)
+std::shared_ptr<const Block> translateBlockForSqlite(const QString& oracleBlock)
 {
-    throw TranslationError("PL/SQL blocks are not supported yet");
+    return blocks().get(oracleBlock, detail::translateBlock);
 }
 
-void registerServerFunction(const QString&) {}
-bool isServerFunction(const QString&) { return false; }
+void registerServerFunction(const QString& qualifiedName)
+{
+    std::lock_guard g(registryLock());
+    registry().insert(qualifiedName.trimmed().toUpper());
+}
+
+bool isServerFunction(const QString& qualifiedName)
+{
+    std::lock_guard g(registryLock());
+    return registry().contains(qualifiedName.trimmed().toUpper());
+}
 
 } // namespace db::oracle

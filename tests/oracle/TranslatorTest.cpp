@@ -1,0 +1,83 @@
+// What the translation keeps and what it refuses, checked on the text itself.
+#include "platform/db/oracle/Translator.h"
+#include <gtest/gtest.h>
+
+using db::oracle::translateForSqlite;
+using db::oracle::TranslationError;
+
+namespace {
+
+std::string sqlite(const char* oracle) { return translateForSqlite(QString::fromUtf8(oracle))->sql.toStdString(); }
+
+TEST(OracleTranslator, KeepsLayoutStringsAndQuotedNames)
+{
+    // Line structure stays (error positions and markers keep their lines); strings and quoted aliases untouched.
+    const char* sql = "SELECT /*PRG#1640*/ razao_social \"Razão Social\", 'ORVIK.X.NEXTVAL || :nao' T\n"
+                      "  FROM ORVIK_MAT.Fornecedor -- fornecedores\n"
+                      "/* Clausula WHERE */\n"
+                      "/* Clausula ORDER BY */";
+    EXPECT_EQ(sqlite(sql), "SELECT /*PRG#1640*/ razao_social \"Razão Social\", 'ORVIK.X.NEXTVAL || :nao' T\n"
+                           "  FROM ORVIK_MAT__FORNECEDOR FORNECEDOR /* fornecedores */\n"
+                           "/* Clausula WHERE */\n"
+                           "/* Clausula ORDER BY */");
+    EXPECT_TRUE(translateForSqlite(QString::fromUtf8(sql))->parameterNames.isEmpty());
+}
+
+TEST(OracleTranslator, MapsNamesOfTheDatabaseObjects)
+{
+    const struct { const char* oracle; const char* sqlite; } cases[] = {
+        {"select orvik.pkg_erro.mensagem_erro(:1) mensagem from dual", "select ORVIK__PKG_ERRO__MENSAGEM_ERRO(?1) mensagem from dual"},
+        {"SELECT LOGOTIPO FROM ORVIK_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = ORVIK.PKG_ORVIK.GET_EMPRESA",
+         "SELECT LOGOTIPO FROM ORVIK_FIS__EMPRESA EMPRESA\n WHERE CODIGO_EMPRESA = ORVIK__PKG_ORVIK__GET_EMPRESA()"},
+        {"SELECT ORVIK.SQ_NOTIFICACAO.NEXTVAL SEQUENCIAL FROM DUAL", "SELECT nextval('ORVIK.SQ_NOTIFICACAO') SEQUENCIAL FROM DUAL"},
+        {"DELETE ORVIK.CLAUSULA_IN WHERE CHAVE = :Chave", "DELETE FROM ORVIK__CLAUSULA_IN AS CLAUSULA_IN WHERE CHAVE = ?1"},
+        {"INSERT INTO ORVIK.CLAUSULA_IN ( CHAVE , NUMERO ) \nVALUES ( :CHAVE , :DADOS )",
+         "INSERT INTO ORVIK__CLAUSULA_IN ( CHAVE , NUMERO ) \nVALUES ( ?1 , ?2 )"},
+        {"UPDATE ORVIK_MAT.NOTA_ENTRADA N SET N.SITUACAO = 'F' WHERE N.SITUACAO <> 'F'",
+         "UPDATE ORVIK_MAT__NOTA_ENTRADA AS N SET SITUACAO = 'F' WHERE N.SITUACAO <> 'F'"},
+        {"SELECT A.X FROM ORVIK_MAT.A, ORVIK_MAT.B B2, (SELECT 1 Y FROM DUAL) C WHERE ORVIK.PERMISSAO_EMPRESA(A.E)=1",
+         "SELECT A.X FROM ORVIK_MAT__A A, ORVIK_MAT__B B2, (SELECT 1 Y FROM DUAL) C WHERE ORVIK__PERMISSAO_EMPRESA(A.E)=1"},
+        {"SELECT COUNT(DISTINCT ID)    OVER() QUANTIDADE_ORDENS FROM T", "SELECT count_distinct( ID)    OVER() QUANTIDADE_ORDENS FROM T"},
+        {"SELECT X FROM T ORDER BY A, B DESC, C NULLS FIRST", "SELECT X FROM T ORDER BY A NULLS LAST, B DESC NULLS FIRST, C NULLS FIRST"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oracle);
+        EXPECT_EQ(sqlite(c.oracle), c.sqlite);
+    }
+}
+
+TEST(OracleTranslator, RefusesWhatItCannotTranslateByName)
+{
+    const struct { const char* oracle; const char* named; } cases[] = {
+        {"SELECT * FROM A, B WHERE A.X = B.X(+)", "(+)"},
+        {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", "CONNECT BY"},
+        {"SELECT X FROM T WHERE ROWNUM < 3 OR X = 1", "ROWNUM"},
+        {"SELECT ROWNUM, X FROM T", "ROWNUM"},
+        {"SELECT COUNT(*) FROM T WHERE ROWNUM < 3", "ROWNUM"},
+        {"SELECT SUM(DISTINCT X) OVER () FROM T", "SUM(DISTINCT"},
+        {"SELECT X FROM T FOR UPDATE", "FOR UPDATE"},
+        {"SELECT EXTRACT(YEAR FROM SYSDATE) FROM DUAL", "EXTRACT"},
+        {"SELECT 'abc FROM DUAL", "unterminated string"},
+        {"SELECT (1 FROM DUAL", "parenthesis"},
+        {"SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "more than one statement"},
+        {"SELECT A.B.C.D FROM DUAL", "more than three parts"},
+        {"MERGE INTO T USING S ON (1=1) WHEN MATCHED THEN UPDATE SET X = 1", "MERGE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oracle);
+        try {
+            translateForSqlite(QString::fromUtf8(c.oracle));
+            ADD_FAILURE() << "translated without error";
+        } catch (const TranslationError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(OracleTranslator, CachesEachText)
+{
+    const QString sql = QStringLiteral("SELECT :a FROM DUAL");
+    EXPECT_EQ(translateForSqlite(sql).get(), translateForSqlite(sql).get());
+}
+
+} // namespace
