@@ -64,7 +64,8 @@ TEST_F(OracleSql, StatementsGiveOracleResults)
 {
     const Case cases[] = {
         // arithmetic and text
-        {"SELECT 10/100, 7/2, (1 + 3) / 8 FROM DUAL", "0.1|3.5|0.5"},
+        {"SELECT 10/100, 7/2, (1 + 3) / 8, 2 * 9 / 3 * 2, -6 / 4 / 3, 1 - 1 / 4 FROM DUAL", "0.1|3.5|0.5|12|-0.5|0.75"},
+        {"SELECT 1 / NULL, 'r' || 5 / 2 FROM DUAL", "NULL|r2.5"},
         {"SELECT 'a' || NULL || 'b', NULL || '', 'x' || 2*3, 1 + 2 || 'a', 'n' || 2.5 || 0.5 FROM DUAL", "ab|NULL|x6|3a|n2.5.5"},
         {"SELECT '', NVL('', 'vazio'), NVL2(NULL, 'a', 'b'), NVL2(0, 'a', 'b') FROM DUAL", "NULL|vazio|b|a"},
         {"SELECT DECODE(NULL, NULL, 'nulo', 'outro'), DECODE(2, 1, 'um', 2, 'dois', 'outro'), DECODE(3, 1, 'um', 'outro'), DECODE(3, 1, 'um') FROM DUAL",
@@ -121,6 +122,17 @@ TEST_F(OracleSql, StatementsGiveOracleResults)
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
         }
+    }
+}
+
+TEST_F(OracleSql, DivisionByZeroFailsAsInOracle)
+{
+    try {
+        db.rows(QStringLiteral("SELECT VALOR_TOTAL / (QUANTIDADE - QUANTIDADE_RECEBIDA) FROM ORVIK_MAT.ORDEM_COMPRA O, ORVIK_MAT.ITEM_COMPRA I "
+                               "WHERE I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA"));
+        FAIL() << "a zero divisor gave rows";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("ORA-01476"), std::string::npos) << e.what();
     }
 }
 

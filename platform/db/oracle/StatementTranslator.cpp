@@ -276,12 +276,31 @@ private:
         return QStringLiteral("(") + inner + lead(m) + QStringLiteral(")");
     }
 
+    // factor (('*' | '/') factor)*: Oracle divides exactly and refuses a zero divisor, SQLite does
+    // integer division and gives NULL, so each '/' becomes ora_div(left, right).
+    QString emitTerm(int a, int b)
+    {
+        int e = parseFactor(a, b);
+        QString acc = emitRange(a, e).mid(lead(a).size());
+        while (e < b) {
+            const int opAt = e;
+            const int n = parseFactor(e + 1, b);
+            const QString rhs = emitRange(e + 1, n);
+            if (tok(opAt).isOp("/"))
+                acc = QStringLiteral("ora_div(") + acc + QStringLiteral(",") + rhs + QStringLiteral(")");
+            else
+                acc += lead(opAt) + tok(opAt).text + rhs;
+            e = n;
+        }
+        return acc;
+    }
+
     QString emitConcat(const std::vector<std::pair<int, int>>& terms, const std::vector<int>& ops)
     {
         // The lead of the first term is already out.
-        QString acc = emitRange(terms[0].first, terms[0].second).mid(lead(terms[0].first).size());
+        QString acc = emitTerm(terms[0].first, terms[0].second);
         for (size_t i = 0; i < ops.size(); ++i) {
-            const QString rhs = emitRange(terms[i + 1].first, terms[i + 1].second);
+            const QString rhs = lead(terms[i + 1].first) + emitTerm(terms[i + 1].first, terms[i + 1].second);
             if (tok(ops[i]).isOp("||"))
                 acc = QStringLiteral("ora_concat(") + acc + QStringLiteral(",") + rhs + QStringLiteral(")");
             else
@@ -564,9 +583,13 @@ QString Emitter::emitRange(int a, int b)
             std::vector<std::pair<int, int>> terms;
             std::vector<int> ops;
             const bool concat = parseChain(k, b, terms, ops);
-            // Without || the chain is emitted token by token; do not parse its inner starts again.
+            // Without || or / the chain is emitted token by token; do not parse its inner starts again.
             plainUntil = terms.empty() ? k : terms.back().second;
-            if (concat) {
+            bool divides = false;
+            for (const auto& [ta, tb] : terms)
+                for (int i = ta; i < tb && !divides; ++i)
+                    divides = depth_[i] == depth_[k] && tok(i).isOp("/");
+            if (concat || divides) {
                 out += emitConcat(terms, ops);
                 k = terms.back().second;
                 prevOperand = true;

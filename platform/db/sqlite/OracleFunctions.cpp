@@ -248,6 +248,17 @@ void modFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultNumber(ctx, n == 0 ? m : m - n * std::trunc(m / n));
 }
 
+void divFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv)) { sqlite3_result_null(ctx); return; }
+    const double d = sqlite3_value_double(argv[1]);
+    if (d == 0) {
+        sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+        return;
+    }
+    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) / d);
+}
+
 void sysdateFn(sqlite3_context* ctx, int, sqlite3_value**)
 {
     guarded(ctx, [&] { sqlite3_result_double(ctx, now(sqlite3_context_db_handle(ctx))); });
@@ -495,6 +506,7 @@ void registerOracleFunctions(sqlite3* db)
     add(db, "translate", 3, translateFn);
     add(db, "ora_concat", -1, concatFn);
     add(db, "mod", 2, modFn);
+    add(db, "ora_div", 2, divFn);
     add(db, "trunc", 1, truncFn);
     add(db, "trunc", 2, truncFn);
     // Conversions read the session's NLS settings and clock, so they are not marked deterministic.
