@@ -1,4 +1,7 @@
 #include "erpdb/ServerObjectsSql.h"
+#include "platform/db/sqlite/ConnectionState.h"
+#include <unordered_map>
+#include <vector>
 
 namespace erpdb::detail {
 
@@ -7,9 +10,44 @@ void raiseApplicationError(int code, const QString& text)
     throw ObjectError(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text).toStdString());
 }
 
-Stmt::Stmt(sqlite3* db, const char* sql) : db_(db)
+struct StmtCache {
+    std::unordered_map<const char*, std::vector<sqlite3_stmt*>> idle;
+    ~StmtCache()
+    {
+        for (auto& [sql, list] : idle)
+            for (sqlite3_stmt* s : list)
+                sqlite3_finalize(s);
+    }
+};
+
+namespace {
+
+std::shared_ptr<StmtCache> cacheOf(sqlite3* db)
 {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+    static const QString key = QStringLiteral("erpdb.statements");
+    QVariantMap& values = db::sqlite::state(db).values;
+    auto it = values.constFind(key);
+    if (it != values.constEnd())
+        return it->value<std::shared_ptr<StmtCache>>();
+    auto cache = std::make_shared<StmtCache>();
+    values.insert(key, QVariant::fromValue(cache));
+    return cache;
+}
+
+} // namespace
+
+Stmt::Stmt(sqlite3* db, const char* sql, bool keep) : db_(db), sql_(sql)
+{
+    if (keep) {
+        cache_ = cacheOf(db);
+        auto& list = cache_->idle[sql];
+        if (!list.empty()) {
+            stmt_ = list.back();
+            list.pop_back();
+            return;
+        }
+    }
+    if (sqlite3_prepare_v3(db, sql, -1, keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_, nullptr) != SQLITE_OK) {
         const std::string msg = sqlite3_errmsg(db);
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
@@ -17,7 +55,16 @@ Stmt::Stmt(sqlite3* db, const char* sql) : db_(db)
     }
 }
 
-Stmt::~Stmt() { sqlite3_finalize(stmt_); }
+Stmt::~Stmt()
+{
+    if (cache_ && stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        cache_->idle[sql_].push_back(stmt_);
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+}
 
 Stmt& Stmt::bind(int index, const QVariant& value)
 {
@@ -97,9 +144,9 @@ void exec(sqlite3* db, const char* sql)
     }
 }
 
-bool tableExists(sqlite3* db, const char* name)
+bool tableExists(sqlite3* db, const char* name, bool keep)
 {
-    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE");
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE", keep);
     s.bind(1, QString::fromLatin1(name));
     return s.step();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <sqlite3.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -18,10 +19,16 @@ public:
 // texts function can recognise them.
 [[noreturn]] void raiseApplicationError(int code, const QString& text);
 
-// One prepared statement, finalised on destruction. Errors throw ObjectError with SQLite's message.
+struct StmtCache;
+
+// One prepared statement. Errors throw ObjectError with SQLite's message.
+// The objects run once per row of the follow-up's queries, so by default a statement is kept prepared in
+// the connection's state (keyed by the address of its literal text) and reused; the state is dropped
+// before the connection closes. Code that runs on connections without that state (schema building)
+// passes keep = false.
 class Stmt {
 public:
-    Stmt(sqlite3* db, const char* sql);
+    Stmt(sqlite3* db, const char* sql, bool keep = true);
     ~Stmt();
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
@@ -41,11 +48,13 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    const char* sql_;
+    std::shared_ptr<StmtCache> cache_;
 };
 
 // Runs one or more statements without results.
 void exec(sqlite3* db, const char* sql);
-bool tableExists(sqlite3* db, const char* name);
+bool tableExists(sqlite3* db, const char* name, bool keep = true);
 
 // Function arguments.
 bool argIsNull(sqlite3_value* v);

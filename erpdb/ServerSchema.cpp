@@ -122,13 +122,13 @@ void createServerTables(sqlite3* db)
 {
     try {
         exec(db, kTables);
-        Stmt ins(db, "INSERT OR IGNORE INTO ORVIK__MENSAGEM_ERRO (CODIGO, MENSAGEM) VALUES (?1, ?2)");
+        Stmt ins(db, "INSERT OR IGNORE INTO ORVIK__MENSAGEM_ERRO (CODIGO, MENSAGEM) VALUES (?1, ?2)", false);
         for (const ErrorText& e : kErrorTexts) {
             ins.bind(1, QString::fromUtf8(e.code)).bind(2, QString::fromUtf8(e.text));
             ins.run();
             ins.reset();
         }
-        if (tableExists(db, "ORVIK_MAT__ORDEM_COMPRA"))
+        if (tableExists(db, "ORVIK_MAT__ORDEM_COMPRA", false))
             exec(db, kAccountingTrigger);
     } catch (const ObjectError& e) {
         throw db::DatabaseError(QString::fromUtf8(e.what()));
@@ -175,7 +175,7 @@ void setRolePassword(sqlite3* db, const QString& role, const QString& password)
     if (password.isEmpty())
         throw db::DatabaseError(QStringLiteral("A senha do papel %1 não pode ser vazia.").arg(role));
     try {
-        Stmt s(db, "INSERT OR REPLACE INTO ORVIK__PAPEL_SENHA (PAPEL, SENHA_HASH) VALUES (?1, ?2)");
+        Stmt s(db, "INSERT OR REPLACE INTO ORVIK__PAPEL_SENHA (PAPEL, SENHA_HASH) VALUES (?1, ?2)", false);
         s.bind(1, role.trimmed().toUpper()).bind(2, hashRolePassword(password));
         s.run();
     } catch (const ObjectError& e) {
