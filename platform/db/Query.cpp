@@ -1,0 +1,558 @@
+// Query: statement, parameters, open/close, fields, fetching and navigation.
+#include "platform/db/Database.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Errors.h"
+#include "platform/db/QueryPrivate.h"
+#include "platform/db/Trace.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/db/oracle/Translator.h"
+
+namespace db {
+
+Query::Query(const QString& dbName) : databaseName(dbName), d(std::make_unique<Impl>())
+{
+    d->q = this;
+}
+
+Query::~Query()
+{
+    try {
+        d->closeCursor();
+    } catch (...) {
+    }
+    setMasterSource(nullptr);
+    const std::vector<DataSource*> sources = d->sources;
+    for (DataSource* ds : sources)
+        ds->setDataSet(nullptr);
+    if (d->updateObject && d->updateObject->dataSet() == this)
+        d->updateObject->setDataSet(nullptr);
+}
+
+// --- statement ---------------------------------------------------------------------------------------
+
+const QStringList& Query::sql() const { return d->sql; }
+
+void Query::setSql(const QStringList& lines)
+{
+    close();
+    d->sql = lines;
+    d->params.parseSql(sqlText());
+}
+
+void Query::setSql(const QString& text) { setSql(text.split(QLatin1Char('\n'))); }
+
+void Query::addSql(const QString& line)
+{
+    QStringList lines = d->sql;
+    lines << line;
+    setSql(lines);
+}
+
+void Query::clearSql() { setSql(QStringList()); }
+QString Query::sqlText() const { return d->sql.join(QLatin1Char('\n')); }
+Params& Query::params() { return d->params; }
+Param& Query::paramByName(const QString& n) { return d->params.byName(n); }
+
+Database& Query::database() const
+{
+    Database* db = Database::find(databaseName);
+    if (!db)
+        throw DatabaseError(QStringLiteral("Database '%1' not found").arg(databaseName));
+    return *db;
+}
+
+// --- fetching ----------------------------------------------------------------------------------------
+
+bool Query::Impl::fetchOne()
+{
+    if (fetchedAll)
+        return false;
+    if (!cursor->step()) {
+        fetchedAll = true;
+        cursor.reset();   // gives the prepared statement back to the connection
+        return false;
+    }
+    auto row = std::make_unique<Row>(fieldCount());
+    QVariant* v = row->values.get();
+    const int n = int(columnField.size());
+    for (int c = 0; c < n; ++c)
+        v[columnField[size_t(c)]] = cursor->value(c, columnType[size_t(c)]);
+    rows.push_back(std::move(row));
+    return true;
+}
+
+bool Query::Impl::fetchTo(int index)
+{
+    while (int(rows.size()) <= index && fetchOne()) {
+    }
+    return index >= 0 && index < int(rows.size());
+}
+
+void Query::Impl::fetchAll()
+{
+    while (fetchOne()) {
+    }
+}
+
+void Query::Impl::bindParams(Statement& st)
+{
+    const QStringList& names = st.parameterNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const Param* p = params.find(names[i]);
+        if (!p || (p->dataType() == FieldType::Unknown && p->isNull()))
+            throw DatabaseError(QStringLiteral("No value for parameter '%1'").arg(p ? p->name() : names[i]));
+        st.bind(i, p->value(), p->dataType());
+    }
+}
+
+void Query::Impl::openCursor()
+{
+    Connection& conn = q->database().connection();
+    takeMasterValues();
+    const QString text = q->sqlText();
+    traceStatement(text);
+    std::unique_ptr<Statement> st = conn.prepare(text);
+    bindParams(*st);
+    const bool hasRow = st->step();
+
+    // Fields: the persistent ones in their order, then one per remaining column.
+    const int columns = st->columnCount();
+    columnField.assign(size_t(columns), -1);
+    columnType.assign(size_t(columns), FieldType::Unknown);
+    std::vector<bool> matched(size_t(persistentCount), false);
+    for (int c = 0; c < columns; ++c) {
+        const QString name = st->columnName(c);
+        FieldType engineType = st->columnType(c);
+        if (engineType == FieldType::Unknown && hasRow) {
+            const QVariant v = st->value(c, FieldType::Unknown);
+            switch (v.typeId()) {
+            case QMetaType::LongLong: engineType = FieldType::Integer; break;
+            case QMetaType::Double: engineType = FieldType::Float; break;
+            case QMetaType::QString: engineType = FieldType::String; break;
+            case QMetaType::QByteArray: engineType = FieldType::Blob; break;
+            default: break;
+            }
+        }
+        int index = -1;
+        for (int f = 0; f < persistentCount; ++f)
+            if (!matched[size_t(f)] && fields[size_t(f)]->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
+                index = f;
+                break;
+            }
+        if (index >= 0) {
+            matched[size_t(index)] = true;
+            Field& f = *fields[size_t(index)];
+            if (f.dataType() == FieldType::Unknown)   // a declared type wins over the engine's
+                f.setDataType(engineType);
+        } else {
+            QString unique = name;
+            for (int k = 1; q->findField(unique); ++k)
+                unique = QStringLiteral("%1_%2").arg(name).arg(k);
+            fields.push_back(std::make_unique<Field>(q, unique, engineType));
+            index = int(fields.size()) - 1;
+            fields.back()->setIndex(index);
+        }
+        columnField[size_t(c)] = index;
+        columnType[size_t(c)] = fields[size_t(index)]->dataType();
+    }
+    for (int f = 0; f < persistentCount; ++f)
+        if (!matched[size_t(f)]) {
+            fields.resize(size_t(persistentCount));
+            throw DatabaseError(QStringLiteral("Field '%1' not found").arg(fields[size_t(f)]->fieldName()));
+        }
+
+    rows.clear();
+    deleted.clear();
+    cursor = std::move(st);
+    fetchedAll = false;
+    if (hasRow) {
+        // the first row is already stepped: store it without stepping again
+        auto row = std::make_unique<Row>(fieldCount());
+        for (int c = 0; c < columns; ++c)
+            row->values[size_t(columnField[size_t(c)])] = cursor->value(c, columnType[size_t(c)]);
+        rows.push_back(std::move(row));
+    } else {
+        fetchedAll = true;
+        cursor.reset();
+    }
+    cur = rows.empty() ? -1 : 0;
+    bof = true;
+    eof = rows.empty();
+    active = true;
+    local = false;
+    db = &q->database();
+    db->registerDataSet(q);
+}
+
+void Query::Impl::closeCursor()
+{
+    cursor.reset();
+    rows.clear();
+    deleted.clear();
+    backup.reset();
+    applying = nullptr;
+    fields.resize(size_t(persistentCount));   // dynamic fields live only while open
+    columnField.clear();
+    columnType.clear();
+    cur = -1;
+    bof = eof = true;
+    modified = false;
+    fetchedAll = true;
+    if (db) {
+        Database* was = db;
+        db = nullptr;
+        was->unregisterDataSet(q);
+    }
+    active = false;
+    state = DataSetState::Inactive;
+}
+
+void Query::Impl::requireActive() const
+{
+    if (!active)
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+// --- lifecycle -----------------------------------------------------------------------------------------
+
+void Query::open()
+{
+    if (d->active)
+        return;
+    if (sqlText().trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("No SQL statement available"));
+    if (beforeOpen)
+        beforeOpen(*this);
+    try {
+        d->openCursor();
+    } catch (...) {
+        d->closeCursor();
+        throw;
+    }
+    d->state = DataSetState::Browse;
+    if (afterOpen)
+        afterOpen(*this);
+    d->setState(DataSetState::Browse);
+    notifyDataChange(nullptr);
+}
+
+void Query::openLocal()
+{
+    if (d->active)
+        return;
+    if (beforeOpen)
+        beforeOpen(*this);
+    d->closeCursor();
+    for (int i = 0; i < d->fieldCount(); ++i)
+        d->fields[size_t(i)]->setIndex(i);
+    d->active = true;
+    d->local = true;
+    d->state = DataSetState::Browse;
+    if (afterOpen)
+        afterOpen(*this);
+    d->setState(DataSetState::Browse);
+    notifyDataChange(nullptr);
+}
+
+bool Query::isLocal() const { return d->local; }
+
+void Query::close()
+{
+    if (!d->active)
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    d->closeCursor();
+    if (afterClose)
+        afterClose(*this);
+    d->setState(DataSetState::Inactive);
+    notifyDataChange(nullptr);
+}
+
+bool Query::active() const { return d->active; }
+
+qint64 Query::execSql()
+{
+    Connection& conn = database().connection();
+    const QString text = sqlText();
+    traceStatement(text);
+    if (oracle::isBlock(text)) {
+        QVariantMap binds;
+        QMap<QString, FieldType> types;
+        for (int i = 0; i < d->params.count(); ++i) {
+            const Param& p = d->params[i];
+            binds.insert(p.name().toUpper(), p.value());
+            types.insert(p.name().toUpper(), p.dataType());
+        }
+        conn.executeBlock(text, binds, types);
+        return 0;
+    }
+    std::unique_ptr<Statement> st = conn.prepare(text);
+    d->bindParams(*st);
+    while (st->step()) {
+    }
+    return st->rowsAffected();
+}
+
+void Query::refresh()
+{
+    d->requireActive();
+    if (d->local)
+        return;
+    d->checkBrowseMode();
+    const int at = recNo();
+    d->closeCursor();
+    try {
+        d->openCursor();
+    } catch (...) {
+        d->closeCursor();
+        d->setState(DataSetState::Inactive);
+        throw;
+    }
+    d->state = DataSetState::Browse;
+    if (at > 1 && d->fetchTo(at - 1)) {
+        d->cur = at - 1;
+        d->bof = false;
+    } else if (at > 1) {
+        d->cur = int(d->rows.size()) - 1;
+    }
+    notifyDataChange(nullptr);
+}
+
+// --- fields --------------------------------------------------------------------------------------------
+
+Field& Query::addField(const QString& fieldName, FieldType type)
+{
+    if (d->active)
+        throw DatabaseError(QStringLiteral("Cannot add fields to an open dataset"));
+    if (Field* f = findField(fieldName)) {
+        f->setDataType(type);
+        return *f;
+    }
+    d->fields.push_back(std::make_unique<Field>(this, fieldName, type));
+    d->persistentCount = d->fieldCount();
+    d->fields.back()->setIndex(d->persistentCount - 1);
+    return *d->fields.back();
+}
+
+int Query::fieldCount() const { return d->fieldCount(); }
+
+Field& Query::field(int index)
+{
+    if (index < 0 || index >= d->fieldCount())
+        throw DatabaseError(QStringLiteral("Field index out of range"));
+    return *d->fields[size_t(index)];
+}
+
+Field* Query::findField(const QString& fieldName)
+{
+    for (auto& f : d->fields)
+        if (f->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field& Query::fieldByName(const QString& fieldName)
+{
+    if (Field* f = findField(fieldName))
+        return *f;
+    throw DatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
+}
+
+QList<Field*> Query::fields()
+{
+    QList<Field*> list;
+    for (auto& f : d->fields)
+        list << f.get();
+    return list;
+}
+
+// --- navigation ----------------------------------------------------------------------------------------
+
+void Query::first()
+{
+    d->requireActive();
+    d->checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    d->fetchTo(0);
+    d->cur = d->rows.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->rows.empty();
+    if (afterScroll)
+        afterScroll(*this);
+    notifyDataChange(nullptr);
+}
+
+void Query::last()
+{
+    d->requireActive();
+    d->checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    d->fetchAll();
+    d->cur = int(d->rows.size()) - 1;
+    d->eof = true;
+    d->bof = d->rows.empty();
+    if (afterScroll)
+        afterScroll(*this);
+    notifyDataChange(nullptr);
+}
+
+void Query::next() { moveBy(1); }
+void Query::prior() { moveBy(-1); }
+
+int Query::moveBy(int distance)
+{
+    d->requireActive();
+    d->checkBrowseMode();
+    if (distance == 0 || (distance > 0 && d->eof) || (distance < 0 && d->bof))
+        return 0;
+    if (beforeScroll)
+        beforeScroll(*this);
+    int target = d->cur + distance;
+    if (distance > 0) {
+        if (!d->fetchTo(target)) {
+            target = int(d->rows.size()) - 1;
+            d->eof = true;
+        }
+        d->bof = d->rows.empty();
+    } else {
+        if (target < 0) {
+            target = d->rows.empty() ? -1 : 0;
+            d->bof = true;
+        }
+        d->eof = d->rows.empty();
+    }
+    const int moved = target - d->cur;
+    d->cur = target;
+    if (afterScroll)
+        afterScroll(*this);
+    notifyDataChange(nullptr);
+    return moved;
+}
+
+bool Query::eof() const { return d->eof; }
+bool Query::bof() const { return d->bof; }
+
+bool Query::isEmpty() const
+{
+    if (!d->active)
+        return true;
+    d->fetchTo(0);
+    return d->rows.empty();
+}
+
+int Query::recNo() const { return d->active ? d->cur + 1 : 0; }
+
+void Query::setRecNo(int n)
+{
+    d->requireActive();
+    if (n < 1 || n == recNo())
+        return;
+    d->checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    d->cur = d->fetchTo(n - 1) ? n - 1 : int(d->rows.size()) - 1;
+    d->bof = d->eof = false;
+    if (afterScroll)
+        afterScroll(*this);
+    notifyDataChange(nullptr);
+}
+
+int Query::recordCount()
+{
+    if (!d->active)
+        return 0;
+    d->fetchAll();
+    return int(d->rows.size());
+}
+
+int Query::fetchedCount() const { return int(d->rows.size()); }
+bool Query::fetchedAll() const { return d->fetchedAll; }
+
+static bool sameValue(const QVariant& a, const QVariant& b, FieldType type, bool caseInsensitive)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::Float: {
+        bool ok = false;
+        const double y = b.toDouble(&ok);
+        return ok && a.toDouble() == y;
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        const QDateTime x = a.typeId() == QMetaType::QDate ? QDateTime(a.toDate(), QTime(0, 0)) : a.toDateTime();
+        const QDateTime y = b.typeId() == QMetaType::QDate ? QDateTime(b.toDate(), QTime(0, 0)) : b.toDateTime();
+        return x == y;
+    }
+    default:
+        return a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+    }
+}
+
+bool Query::locate(const QStringList& fieldNames, const QVariantList& values, bool caseInsensitive)
+{
+    d->requireActive();
+    d->checkBrowseMode();
+    QStringList names;
+    for (const QString& n : fieldNames)
+        names << n.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw DatabaseError(QStringLiteral("Locate needs one value per field"));
+    std::vector<Field*> fs;
+    for (const QString& n : names)
+        fs.push_back(&fieldByName(n.trimmed()));
+    for (int r = 0; d->fetchTo(r); ++r) {
+        const Row& row = *d->rows[size_t(r)];
+        bool all = true;
+        for (size_t k = 0; k < fs.size() && all; ++k)
+            all = sameValue(row.values[size_t(fs[k]->index())], values[int(k)], fs[k]->dataType(), caseInsensitive);
+        if (all) {
+            if (beforeScroll)
+                beforeScroll(*this);
+            d->cur = r;
+            d->bof = d->eof = false;
+            if (afterScroll)
+                afterScroll(*this);
+            notifyDataChange(nullptr);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant Query::valueAt(int row, int fieldIndex)
+{
+    if (!d->active || fieldIndex < 0 || fieldIndex >= d->fieldCount() || !d->fetchTo(row))
+        return {};
+    return d->rows[size_t(row)]->values[size_t(fieldIndex)];
+}
+
+QVariant Query::currentValue(int fieldIndex) const
+{
+    const Row* r = d->currentRow();
+    if (!r || fieldIndex < 0 || fieldIndex >= d->fieldCount())
+        return {};
+    return r->values[size_t(fieldIndex)];
+}
+
+QVariant Query::currentOldValue(int fieldIndex) const
+{
+    const Row* r = d->currentRow();
+    if (!r || fieldIndex < 0 || fieldIndex >= d->fieldCount())
+        return {};
+    const size_t i = size_t(fieldIndex);
+    const bool inserting = r != d->applying && d->state == DataSetState::Insert;
+    if (inserting || r->status == RowStatus::Inserted)
+        return {};
+    if (r->original)
+        return r->original[i];
+    if (r != d->applying && d->state == DataSetState::Edit && d->backup)
+        return d->backup[i];
+    return r->values[i];
+}
+
+} // namespace db

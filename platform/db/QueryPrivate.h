@@ -1,0 +1,82 @@
+#pragma once
+// Internal state of a Query, shared by its source files. Not for use outside the access layer.
+#include "platform/db/Driver.h"
+#include "platform/db/Query.h"
+#include <memory>
+#include <vector>
+
+namespace db {
+
+enum class RowStatus : unsigned char { Unmodified, Modified, Inserted, Deleted };
+
+// One record: its values in field order, and the values as read while a cached change waits.
+struct Row {
+    explicit Row(int n) : values(new QVariant[size_t(n)]) {}
+    std::unique_ptr<QVariant[]> values;
+    std::unique_ptr<QVariant[]> original;
+    RowStatus status = RowStatus::Unmodified;
+    quint64 changeSeq = 0;   // order of the first cached change
+    int deletedAt = -1;      // position a cached delete took it from
+};
+
+struct Query::Impl {
+    Query* q = nullptr;
+    QStringList sql;
+    Params params;
+
+    std::vector<std::unique_ptr<Field>> fields;
+    int persistentCount = 0;
+    std::vector<int> columnField;         // result column -> field index
+    std::vector<FieldType> columnType;    // how each column is read
+
+    std::unique_ptr<Statement> cursor;    // rows not yet fetched; null once all are
+    Database* db = nullptr;               // registered with while open
+    bool active = false;
+    bool local = false;
+    bool fetchedAll = true;
+
+    std::vector<std::unique_ptr<Row>> rows;
+    std::vector<std::unique_ptr<Row>> deleted;   // cached deletes waiting to be applied
+    int cur = -1;
+    bool bof = true;
+    bool eof = true;
+
+    DataSetState state = DataSetState::Inactive;
+    std::unique_ptr<QVariant[]> backup;   // the record before the current edit
+    int insertFrom = -1;                  // the current record before an insert
+    bool modified = false;
+    Row* applying = nullptr;              // the record whose update statement is running
+    UpdateSql* updateObject = nullptr;
+    quint64 nextSeq = 1;
+
+    std::vector<DataSource*> sources;
+    DataSource* master = nullptr;
+    int masterListener = 0;
+    int disabled = 0;
+    bool pendingData = false;
+    bool pendingState = false;
+
+    int fieldCount() const { return int(fields.size()); }
+    Row* currentRow() const
+    {
+        if (applying)
+            return applying;
+        return cur >= 0 && cur < int(rows.size()) ? rows[size_t(cur)].get() : nullptr;
+    }
+    bool fetchOne();
+    bool fetchTo(int index);   // true when the row exists
+    void fetchAll();
+    void bindParams(Statement& st);
+    void takeMasterValues();
+    void openCursor();
+    void closeCursor();
+    void requireActive() const;
+    void requireModifiable() const;
+    void checkBrowseMode();
+    void setState(DataSetState s);
+    void applyRow(Row* row, UpdateKind kind);
+    void beginInsert(bool atEnd);
+    void masterChanged();
+};
+
+} // namespace db
