@@ -1,0 +1,47 @@
+// followup-cli demo-db: builds a demo ERP database file.
+#include "apps/followup-cli/Command.h"
+
+#include "erpdb/DemoData.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+int run(const QStringList& args)
+{
+    const cli::Options opts(args, {"out", "scale", "seed", "today"});
+    erpdb::DemoOptions o;
+    o.outFile = opts.required(QStringLiteral("out"));
+    o.scale = int(opts.integer(QStringLiteral("scale"), 1, 1, 1000));
+    o.seed = opts.unsignedInteger(QStringLiteral("seed"), 1);
+    if (opts.has(QStringLiteral("today"))) {
+        o.today = QDate::fromString(opts.text(QStringLiteral("today")), QStringLiteral("dd/MM/yyyy"));
+        if (!o.today.isValid())
+            throw cli::UsageError(QStringLiteral("--today deve ser uma data dd/mm/aaaa: %1").arg(opts.text(QStringLiteral("today"))));
+    }
+    QTextStream err(stderr);
+    QString lastStep;
+    o.progress = [&](int percent, const QString& step) {
+        if (step == lastStep && percent < 100)
+            return;
+        lastStep = step;
+        err << QStringLiteral("[%1%] %2").arg(percent, 3).arg(step) << Qt::endl;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    erpdb::generateDemoDatabase(o);
+    err << QStringLiteral("%1: %2 MB em %3 s")
+               .arg(QFileInfo(o.outFile).absoluteFilePath())
+               .arg(QFileInfo(o.outFile).size() / 1048576.0, 0, 'f', 1)
+               .arg(timer.elapsed() / 1000.0, 0, 'f', 1)
+        << Qt::endl;
+    return 0;
+}
+
+const bool registered = cli::registerCommand(
+    {"demo-db", "cria um banco de demonstração do ERP com dois anos de ordens de compra",
+     "--out ARQUIVO [--scale N] [--seed S] [--today dd/mm/aaaa]", run});
+
+} // namespace
