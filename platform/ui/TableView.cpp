@@ -458,7 +458,9 @@ void TableView::stepCell()
 void TableView::keyPressEvent(QKeyEvent* e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        stepCell();
+        // From an open editor the key arrives before its queued commit, which steps once it has written.
+        if (state() != QAbstractItemView::EditingState)
+            stepCell();
         e->accept();
         return;
     }
