@@ -1,0 +1,37 @@
+// Load-time registrations of this layer: the shared lookup dialogs (created by the module's load block in
+// its order, owned by the module's application object) and how panels switch the numeric edit.
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "framework/U_PesquisaGlobal5.h"
+#include "framework/U_PesquisaGlobal5Report.h"
+#include "host/ModuleObjects.h"
+#include "host/U_Funcoes.h"
+
+namespace {
+
+template <class T>
+host::ModuleObject moduleObject(T*& global)
+{
+    return {
+        [&global] {
+            global = new T;
+            host::adopt(global);
+        },
+        [&global] {
+            T* object = global;
+            global = nullptr;
+            delete object;
+        },
+    };
+}
+
+const bool registered = [] {
+    host::registerModuleObject(host::Slot::PesquisaGlobal, moduleObject(F_PesquisaGlobal));
+    host::registerModuleObject(host::Slot::PesquisaGlobal2, moduleObject(F_PesquisaGlobal2));
+    host::registerModuleObject(host::Slot::PesquisaGlobal5, moduleObject(F_PesquisaGlobal5));
+    host::registerModuleObject(host::Slot::PesquisaGlobal5Report, moduleObject(F_PesquisaGlobal5Report));
+    host::registerControlKind("TNumEdit", host::ControlKind::ReadOnly);
+    return true;
+}();
+
+} // namespace
