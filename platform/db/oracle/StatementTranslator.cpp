@@ -193,29 +193,33 @@ private:
             ++k;
         return parsePrimary(k, end);
     }
-    int parseTerm(int k, int end) const
+    int parseTerm(int k, int end, bool* divides = nullptr) const
     {
         k = parseFactor(k, end);
         while (k > 0 && k < end && (tok(k).isOp("*") || tok(k).isOp("/"))) {
             const int n = parseFactor(k + 1, end);
             if (n < 0)
                 break;
+            if (divides && tok(k).isOp("/"))
+                *divides = true;
             k = n;
         }
         return k;
     }
     // term (('||' | '+' | '-') term)*: the terms and the operators between them.
-    bool parseChain(int k, int end, std::vector<std::pair<int, int>>& terms, std::vector<int>& ops) const
+    bool parseChain(int k, int end, std::vector<std::pair<int, int>>& terms, std::vector<int>& ops, bool& divides) const
     {
-        int e = parseTerm(k, end);
+        int e = parseTerm(k, end, &divides);
         if (e < 0)
             return false;
         terms.push_back({k, e});
         bool concat = false;
         while (e < end && (tok(e).isOp("||") || tok(e).isOp("+") || tok(e).isOp("-"))) {
-            const int n = parseTerm(e + 1, end);
+            bool d = false;
+            const int n = parseTerm(e + 1, end, &d);
             if (n < 0)
                 break;
+            divides = divides || d;
             concat = concat || tok(e).isOp("||");
             ops.push_back(e);
             terms.push_back({e + 1, n});
@@ -540,7 +544,7 @@ QString Emitter::emitQuery(int a, int b)
 
 QString Emitter::emitRange(int a, int b)
 {
-    if (++nesting_ > kMaxNesting * 4)
+    if (++nesting_ > kMaxNesting * 2)
         fail(QStringLiteral("statement nested too deeply"));
     struct Guard { int& n; ~Guard() { --n; } } guard{nesting_};
 
@@ -582,13 +586,10 @@ QString Emitter::emitRange(int a, int b)
         if (operandStart && k >= plainUntil) {
             std::vector<std::pair<int, int>> terms;
             std::vector<int> ops;
-            const bool concat = parseChain(k, b, terms, ops);
+            bool divides = false;
+            const bool concat = parseChain(k, b, terms, ops, divides);
             // Without || or / the chain is emitted token by token; do not parse its inner starts again.
             plainUntil = terms.empty() ? k : terms.back().second;
-            bool divides = false;
-            for (const auto& [ta, tb] : terms)
-                for (int i = ta; i < tb && !divides; ++i)
-                    divides = depth_[i] == depth_[k] && tok(i).isOp("/");
             if (concat || divides) {
                 out += emitConcat(terms, ops);
                 k = terms.back().second;
@@ -623,11 +624,13 @@ QString Emitter::emitRange(int a, int b)
             if (t.isOp("||"))
                 fail(QStringLiteral("cannot translate this use of ||"));
             if (t.isOp("/"))
-                out += QStringLiteral("* 1.0 /");   // Oracle divides exactly: 10/100 is 0.1
+                out += QStringLiteral(" * 1.0 / ");   // Oracle divides exactly; blanks keep "/" apart from a "*" next to it
             else if (t.isOp("^="))
                 out += QStringLiteral("<>");
             else if (t.isOp("@"))
                 fail(QStringLiteral("database links (@) are not supported"));
+            else if (t.isOp("?") || t.isOp("$"))   // SQLite would take these for parameters of its own
+                fail(QStringLiteral("'%1' is not Oracle SQL; binds are written :name").arg(t.text));
             else if (t.isOp(":="))
                 fail(QStringLiteral("assignment := in a SQL statement"));
             else

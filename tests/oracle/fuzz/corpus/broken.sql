@@ -1,0 +1,1 @@
+SELECT ((CASE WHEN 'a FROM (SELECT "x FROM /* y

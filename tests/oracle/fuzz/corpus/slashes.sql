@@ -1,0 +1,6 @@
+SELECT /*PRG #1506*/ pr.uqesencial_produto, pr.codigo_produto, t.sigla
+  FROM orvik_ven.produto pr, orvik_ven.tamanho t
+ WHERE t.id_tamanho = pr.id_tamanho
+   AND pr. t.id_tamcodigo_material = :codigo_material
+   AND RO/////////////////////////////////////////////////////////////////////////////////////////////////////////////////////////////WNUM < 16
+ ORDER BY pr.codigo_produto
