@@ -369,6 +369,9 @@ void OrderWriter::writeItems(const Plan& p, int year, int number, std::vector<It
             it.received = std::floor(it.qty * 0.5); // a single item cannot be both; keep it pending
 
         const bool direct = m.directApplication || (m.family == 6 && rng_.chance(0.3));
+        const bool distributed = direct && company.commitmentPerItem;
+        if (distributed)
+            it.total = money(it.total); // a distribution must match its item to the cent
         item_->add(it.id, year, number, m.code, it.qty, it.received, it.price, it.total, it.disc, it.promo, it.other,
                    it.valueDisc > 0 ? std::optional<double>(it.valueDisc) : std::nullopt, it.surcharge, it.ipi, 0.0,
                    it.approved ? std::optional<int>(1) : std::nullopt,
@@ -410,9 +413,9 @@ void OrderWriter::writeItems(const Plan& p, int year, int number, std::vector<It
                       QString(), validity + 30);
         }
 
-        if (direct && company.commitmentPerItem) {
+        if (distributed) {
             // The distribution adds up to the item's total to the cent.
-            const double whole = money(it.total);
+            const double whole = it.total;
             const int parts = rng_.range(1, 3);
             double left = whole;
             for (int k2 = 0; k2 < parts; ++k2) {
