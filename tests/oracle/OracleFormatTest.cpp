@@ -65,9 +65,13 @@ TEST(OracleFormats, DatesAsOracleWritesAndReadsThem)
     for (const char* expr : invalid)
         EXPECT_THROW(value(db, expr), std::runtime_error) << expr;
 
-    // The session's language parameters choose month names.
-    db::sqlite::state(db.handle()).values.insert(QStringLiteral("NLS_DATE_LANGUAGE"), QStringLiteral("BRAZILIAN PORTUGUESE"));
+    // The session's language parameters, as the server's SET_NLS_PARAMETERS records them, choose month
+    // names and the numeric characters; an explicit third argument still wins.
+    db::sqlite::state(db.handle()).values.insert(QStringLiteral("sessao.nls"),
+        QStringList{QStringLiteral("NLS_NUMERIC_CHARACTERS=,."), QStringLiteral("NLS_LANGUAGE=BRAZILIAN PORTUGUESE")});
     EXPECT_EQ(value(db, "TO_CHAR(SYSDATE, 'FMDD \"de\" Month')").toStdString(), "24 de Janeiro");
+    EXPECT_EQ(value(db, "TO_CHAR(1234.5, 'FM999G990D00')").toStdString(), "1.234,50");
+    EXPECT_EQ(value(db, "TO_CHAR(1234.5, 'FM999G990D00', 'NLS_NUMERIC_CHARACTERS=''.,''')").toStdString(), "1,234.50");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/db/sqlite/OracleFunctionsFormat.h"
 #include <sqlite3.h>
 #include <QByteArray>
+#include <QMap>
+#include <QStringList>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -58,16 +60,31 @@ void resultNumber(sqlite3_context* ctx, double v)
         sqlite3_result_double(ctx, v);
 }
 
+// The session's NLS parameters, as the server-side objects recorded them: either values named after the
+// parameter ("NLS_NUMERIC_CHARACTERS" -> ",.") or lists of "NLS_X=value" lines under any key.
 of::Nls sessionNls(sqlite3_context* ctx)
 {
     const ConnectionState& s = state(sqlite3_context_db_handle(ctx));
+    QMap<QString, QString> params;
+    for (auto it = s.values.cbegin(); it != s.values.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("NLS_"), Qt::CaseInsensitive)) {
+            params.insert(it.key().toUpper(), it.value().toString());
+        } else if (it.value().typeId() == QMetaType::QStringList) {
+            for (const QString& line : it.value().toStringList()) {
+                const qsizetype eq = line.indexOf(u'=');
+                if (eq > 0 && line.startsWith(QLatin1String("NLS_"), Qt::CaseInsensitive))
+                    params.insert(line.left(eq).trimmed().toUpper(), line.mid(eq + 1).trimmed());
+            }
+        }
+    }
     of::Nls nls;
-    const QString numeric = s.values.value(QStringLiteral("NLS_NUMERIC_CHARACTERS")).toString();
+    QString numeric = params.value(QStringLiteral("NLS_NUMERIC_CHARACTERS"));
+    numeric.remove(u'\'');
     if (numeric.size() >= 2) {
         nls.decimal = numeric[0];
         nls.group = numeric[1];
     }
-    const QString lang = s.values.value(QStringLiteral("NLS_DATE_LANGUAGE")).toString().toUpper();
+    const QString lang = params.value(QStringLiteral("NLS_DATE_LANGUAGE"), params.value(QStringLiteral("NLS_LANGUAGE"))).toUpper();
     nls.portuguese = lang.contains(QLatin1String("PORTUGU")) || lang.contains(QLatin1String("BRAZIL"));
     return nls;
 }
