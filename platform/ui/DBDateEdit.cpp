@@ -18,16 +18,18 @@ DBDateEdit::DBDateEdit(QWidget* parent) : DateEdit(parent)
         updateRecord();
     };
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (showing_)
+        if (showing_ || !link_.dataSource())
             return;
+        // Marked first: starting the edit refreshes the controls, which must keep what was typed.
+        modified_ = true;
         bool ok = false;
         guarded([&] { ok = link_.edit(); });
         if (!ok) {
+            modified_ = false;
             beep();
             showField();
             return;
         }
-        modified_ = true;
     });
     setExitCheck(this, [this] {
         if (!checkDate())

@@ -12,17 +12,19 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
     link_.onDataChange = [this] { showField(); };
     link_.onUpdateData = [this] { updateRecord(); };
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (showing_)
+        if (showing_ || !link_.dataSource())
             return;
+        // Marked first: starting the edit refreshes the controls, which must keep what was typed.
+        modified_ = true;
         bool ok = false;
         guarded([&] { ok = link_.edit(); });
         if (!ok) {
+            modified_ = false;
             // The dataset cannot be edited: the text must not pretend otherwise.
             beep();
             showField();
             return;
         }
-        modified_ = true;
     });
     setExitCheck(this, [this] {
         try {

@@ -12,16 +12,18 @@ DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent)
     link_.onDataChange = [this] { showField(); };
     link_.onUpdateData = [this] { updateRecord(); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (showing_)
+        if (showing_ || !link_.dataSource())
             return;
+        // Marked first: starting the edit refreshes the controls, which must keep what was typed.
+        modified_ = true;
         bool ok = false;
         guarded([&] { ok = link_.edit(); });
         if (!ok) {
+            modified_ = false;
             beep();
             showField();
             return;
         }
-        modified_ = true;
     });
     setExitCheck(this, [this] {
         updateRecord();
