@@ -645,7 +645,7 @@ void buildOrders(Context& ctx)
         const double m = rng.uniform();
         p.remark = m < 0.1 ? 1 : m < 0.13 ? 2 : 0;
         writer.write(p);
-        if (i % 2000 == 0)
+        if (i % std::max(1, total / 40) == 0)
             ctx.report(8 + int(80.0 * i / total), QStringLiteral("Ordens de compra"));
     }
     while (nextSpecial < special.size())

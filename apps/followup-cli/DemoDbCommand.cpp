@@ -23,9 +23,11 @@ int run(const QStringList& args)
     }
     QTextStream err(stderr);
     QString lastStep;
+    int lastPercent = -100;
     o.progress = [&](int percent, const QString& step) {
-        if (step == lastStep && percent < 100)
+        if (step == lastStep && percent < 100 && percent - lastPercent < 10)
             return;
+        lastPercent = percent;
         lastStep = step;
         err << QStringLiteral("[%1%] %2").arg(percent, 3).arg(step) << Qt::endl;
     };
