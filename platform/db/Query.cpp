@@ -72,12 +72,10 @@ bool Query::Impl::fetchOne()
         cursor.reset();   // gives the prepared statement back to the connection
         return false;
     }
-    auto row = std::make_unique<Row>(fieldCount());
-    QVariant* v = row->values.get();
+    QVariant* v = rows.emplace_back(fieldCount()).values.get();
     const int n = int(columnField.size());
     for (int c = 0; c < n; ++c)
         v[columnField[size_t(c)]] = cursor->value(c, columnType[size_t(c)]);
-    rows.push_back(std::move(row));
     return true;
 }
 
@@ -167,10 +165,9 @@ void Query::Impl::openCursor()
     fetchedAll = false;
     if (hasRow) {
         // the first row is already stepped: store it without stepping again
-        auto row = std::make_unique<Row>(fieldCount());
+        Row& row = rows.emplace_back(fieldCount());
         for (int c = 0; c < columns; ++c)
-            row->values[size_t(columnField[size_t(c)])] = cursor->value(c, columnType[size_t(c)]);
-        rows.push_back(std::move(row));
+            row.values[size_t(columnField[size_t(c)])] = cursor->value(c, columnType[size_t(c)]);
     } else {
         fetchedAll = true;
         cursor.reset();
@@ -506,7 +503,7 @@ bool Query::locate(const QStringList& fieldNames, const QVariantList& values, bo
     for (const QString& n : names)
         fs.push_back(&fieldByName(n.trimmed()));
     for (int r = 0; d->fetchTo(r); ++r) {
-        const Row& row = *d->rows[size_t(r)];
+        const Row& row = d->rows[size_t(r)];
         bool all = true;
         for (size_t k = 0; k < fs.size() && all; ++k)
             all = sameValue(row.values[size_t(fs[k]->index())], values[int(k)], fs[k]->dataType(), caseInsensitive);
@@ -528,7 +525,7 @@ QVariant Query::valueAt(int row, int fieldIndex)
 {
     if (!d->active || fieldIndex < 0 || fieldIndex >= d->fieldCount() || !d->fetchTo(row))
         return {};
-    return d->rows[size_t(row)]->values[size_t(fieldIndex)];
+    return d->rows[size_t(row)].values[size_t(fieldIndex)];
 }
 
 QVariant Query::currentValue(int fieldIndex) const

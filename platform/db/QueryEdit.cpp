@@ -88,7 +88,7 @@ void Query::Impl::beginInsert(bool atEnd)
         pos = d.cur < 0 ? 0 : d.cur;
     }
     d.insertFrom = d.cur;
-    d.rows.insert(d.rows.begin() + pos, std::make_unique<Row>(d.fieldCount()));
+    d.rows.insert(d.rows.begin() + pos, Row(d.fieldCount()));
     d.cur = pos;
     d.bof = d.eof = false;
     d.modified = false;
@@ -209,6 +209,7 @@ void Query::remove()
             row->status = RowStatus::Deleted;
             row->deletedAt = at;
             d->deleted.push_back(std::move(d->rows[size_t(at)]));
+            row = nullptr;
         }
     } else if (!d->local) {
         if (!d->updateObject)
@@ -258,7 +259,7 @@ bool Query::updatesPending() const
     if (!d->deleted.empty())
         return true;
     return std::any_of(d->rows.begin(), d->rows.end(),
-                       [](const std::unique_ptr<Row>& r) { return r->status != RowStatus::Unmodified; });
+                       [](const Row& r) { return r.status != RowStatus::Unmodified; });
 }
 
 void Query::Impl::applyRow(Row* row, UpdateKind kind)
@@ -307,11 +308,11 @@ void Query::applyUpdates()
         throw DatabaseError(QStringLiteral("Cached updates are not enabled"));
     d->checkBrowseMode();
     std::vector<Row*> pending;
-    for (auto& r : d->rows)
-        if (r->status != RowStatus::Unmodified)
-            pending.push_back(r.get());
-    for (auto& r : d->deleted)
-        pending.push_back(r.get());
+    for (Row& r : d->rows)
+        if (r.status != RowStatus::Unmodified)
+            pending.push_back(&r);
+    for (Row& r : d->deleted)
+        pending.push_back(&r);
     if (pending.empty())
         return;
     std::sort(pending.begin(), pending.end(), [](Row* a, Row* b) { return a->changeSeq < b->changeSeq; });
@@ -339,10 +340,10 @@ void Query::applyUpdates()
 
 void Query::commitUpdates()
 {
-    for (auto& r : d->rows) {
-        r->status = RowStatus::Unmodified;
-        r->original.reset();
-        r->changeSeq = 0;
+    for (Row& r : d->rows) {
+        r.status = RowStatus::Unmodified;
+        r.original.reset();
+        r.changeSeq = 0;
     }
     d->deleted.clear();
 }
@@ -352,24 +353,24 @@ void Query::cancelUpdates()
     cancel();
     auto& rows = d->rows;
     rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const std::unique_ptr<Row>& r) { return r->status == RowStatus::Inserted; }),
+                              [](const Row& r) { return r.status == RowStatus::Inserted; }),
                rows.end());
-    for (auto& r : rows)
-        if (r->status == RowStatus::Modified) {
-            r->values = std::move(r->original);
-            r->status = RowStatus::Unmodified;
-            r->changeSeq = 0;
+    for (Row& r : rows)
+        if (r.status == RowStatus::Modified) {
+            r.values = std::move(r.original);
+            r.status = RowStatus::Unmodified;
+            r.changeSeq = 0;
         }
     // deleted rows go back where they were, latest first so earlier positions stay right
     std::sort(d->deleted.begin(), d->deleted.end(),
-              [](const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b) { return a->changeSeq > b->changeSeq; });
-    for (auto& r : d->deleted) {
-        const int at = std::clamp(r->deletedAt, 0, int(rows.size()));
-        if (r->original)
-            r->values = std::move(r->original);
-        r->status = RowStatus::Unmodified;
-        r->changeSeq = 0;
-        r->deletedAt = -1;
+              [](const Row& a, const Row& b) { return a.changeSeq > b.changeSeq; });
+    for (Row& r : d->deleted) {
+        const int at = std::clamp(r.deletedAt, 0, int(rows.size()));
+        if (r.original)
+            r.values = std::move(r.original);
+        r.status = RowStatus::Unmodified;
+        r.changeSeq = 0;
+        r.deletedAt = -1;
         rows.insert(rows.begin() + at, std::move(r));
     }
     d->deleted.clear();

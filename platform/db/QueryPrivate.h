@@ -12,6 +12,8 @@ enum class RowStatus : unsigned char { Unmodified, Modified, Inserted, Deleted }
 // One record: its values in field order, and the values as read while a cached change waits.
 struct Row {
     explicit Row(int n) : values(new QVariant[size_t(n)]) {}
+    Row(Row&&) noexcept = default;
+    Row& operator=(Row&&) noexcept = default;
     std::unique_ptr<QVariant[]> values;
     std::unique_ptr<QVariant[]> original;
     RowStatus status = RowStatus::Unmodified;
@@ -35,8 +37,9 @@ struct Query::Impl {
     bool local = false;
     bool fetchedAll = true;
 
-    std::vector<std::unique_ptr<Row>> rows;
-    std::vector<std::unique_ptr<Row>> deleted;   // cached deletes waiting to be applied
+    // Rows by value: one allocation per row. Row pointers stay valid only while rows is not resized.
+    std::vector<Row> rows;
+    std::vector<Row> deleted;   // cached deletes waiting to be applied
     int cur = -1;
     bool bof = true;
     bool eof = true;
@@ -61,7 +64,7 @@ struct Query::Impl {
     {
         if (applying)
             return applying;
-        return cur >= 0 && cur < int(rows.size()) ? rows[size_t(cur)].get() : nullptr;
+        return cur >= 0 && cur < int(rows.size()) ? const_cast<Row*>(&rows[size_t(cur)]) : nullptr;
     }
     bool fetchOne();
     bool fetchTo(int index);   // true when the row exists

@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 #include <unordered_set>
 
@@ -24,6 +26,25 @@ QString paramLine(const QStringList& lines, const QString& name)
             return line.mid(eq + 1).trimmed();
     }
     return {};
+}
+
+// Building a local QDateTime asks the C library for the zone's offset, which is slow (microseconds);
+// result dates repeat a lot, so the last conversions are kept by day number.
+QDateTime dayNumberToDateTime(double days)
+{
+    struct Slot {
+        quint64 bits = ~quint64(0);
+        QDateTime value;
+    };
+    thread_local std::array<Slot, 8192> cache;
+    quint64 bits;
+    std::memcpy(&bits, &days, sizeof bits);
+    Slot& slot = cache[size_t((bits * 0x9E3779B97F4A7C15ull) >> 51)];   // 2^13 slots
+    if (slot.bits != bits) {
+        slot.value = fromDayNumber(days);
+        slot.bits = bits;
+    }
+    return slot.value;
 }
 
 QDateTime parseDayMonthYear(const QString& text)
@@ -247,7 +268,7 @@ QVariant SqliteStatement::value(int column, FieldType type) const
     case FieldType::Date:
     case FieldType::DateTime:
         if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
-            return fromDayNumber(sqlite3_column_double(s, column));
+            return dayNumberToDateTime(sqlite3_column_double(s, column));
         if (storage == SQLITE_TEXT) {
             const QString t = text();
             const QDateTime dt = parseDayMonthYear(t);
@@ -295,7 +316,8 @@ SqliteConnection::SqliteConnection(const QStringList& params)
     const bool memory = path == QLatin1String(":memory:");
     if (!memory && !create && !QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("Database file not found: %1").arg(path), SQLITE_CANTOPEN);
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One thread uses a connection at a time, so the engine needs no lock around every call.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
