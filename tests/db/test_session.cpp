@@ -159,3 +159,43 @@ TEST_F(DbTest, TransactionsCommitAndRollBack)
     EXPECT_FALSE(db->inTransaction());
     EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(n) FROM t")).toInt(), 2);
 }
+
+TEST_F(DbTest, BlocksRunStepByStepAndAFailureUndoesBackToTheLastCommit)
+{
+    exec(QStringLiteral("CREATE TABLE t (n INTEGER NOT NULL)"));
+    const QString block = QStringLiteral(
+        "BEGIN INSERT INTO t VALUES (:a); COMMIT; INSERT INTO t VALUES (:a + 1); INSERT INTO t VALUES (:b); END;");
+    EXPECT_THROW(exec(block, {{QStringLiteral("a"), 1}, {QStringLiteral("B"), QVariant()}}), DatabaseError);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) || ':' || SUM(n) FROM t")).toString(), QStringLiteral("1:1"));
+    EXPECT_FALSE(db->inTransaction());
+
+    // inside the caller's transaction only the block's own work is undone
+    db->startTransaction();
+    exec(QStringLiteral("INSERT INTO t VALUES (10)"));
+    Query q;
+    q.setSql(QStringLiteral("BEGIN INSERT INTO t VALUES (:x); INSERT INTO t VALUES (NULL); END;"));
+    q.paramByName(QStringLiteral("x")).setAsInteger(20);
+    EXPECT_THROW(q.execSql(), DatabaseError);
+    EXPECT_TRUE(db->inTransaction());
+    db->commit();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(n) FROM t")).toInt(), 11);
+
+    q.setSql(QStringLiteral("BEGIN INSERT INTO t VALUES (:x); END;"));
+    q.execSql();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(n) FROM t")).toInt(), 31);
+}
+
+TEST_F(DbTest, TextTheTranslatorRefusesIsADatabaseError)
+{
+    exec(QStringLiteral("CREATE TABLE a (x INTEGER)"));
+    exec(QStringLiteral("CREATE TABLE b (y INTEGER)"));
+    Query q;
+    q.setSql(QStringLiteral("SELECT x FROM a, b WHERE a.x = b.y(+)"));
+    try {
+        q.open();
+        FAIL() << "an outer join written with (+) must be refused";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("(+)"))) << e.what();
+    }
+    EXPECT_FALSE(q.active());
+}
