@@ -68,11 +68,13 @@ void companies(Context& ctx)
     for (const auto& s : specs) {
         const int root = s.head == s.code ? 10000000 + s.code * 1234567 : 10000000 + s.head * 1234567;
         // The mail server of the demo is local: sending from a demo never leaves the machine.
+        const QString street = QString::fromUtf8(ctx.rng.pick(streets()));
+        const QString houseNumber = QString::number(ctx.rng.range(10, 3999));
+        const QString fone = phone(ctx.rng, s.ddd);
         emp.add(s.code, QString::fromUtf8(s.name), QString::fromUtf8(s.fantasy), cnpj(root, s.head == s.code ? 1 : 2),
-                QString::number(250000000 + s.code * 7919), QString::fromUtf8(ctx.rng.pick(streets())),
-                QString::number(ctx.rng.range(10, 3999)), QStringLiteral("Distrito Industrial"),
+                QString::number(250000000 + s.code * 7919), street, houseNumber, QStringLiteral("Distrito Industrial"),
                 QString::fromUtf8(s.city), s.uf, QStringLiteral("89%1-000").arg(s.code * 111, 3, 10, QLatin1Char('0')),
-                phone(ctx.rng, s.ddd),
+                fone,
                 s.code == 3 ? QByteArray() : logoBitmap(160, 48, s.colour), QString::fromUtf8(s.mailUser),
                 "localhost", s.port, s.pop3, s.ssl, s.auth, s.remember, null);
         if (s.head != s.code)
@@ -129,8 +131,10 @@ void warehousesAndPlaces(Context& ctx)
             c.warehouses.push_back(code++);
         }
         for (const char* what : {"Portaria principal", "Doca de recebimento"}) {
+            const QString street = QString::fromUtf8(ctx.rng.pick(streets()));
+            const int houseNumber = ctx.rng.range(10, 2000);
             loc.add(place, QStringLiteral("%1 - %2").arg(QString::fromUtf8(what), c.city), c.code,
-                    QString::fromUtf8(ctx.rng.pick(streets())) + QStringLiteral(", %1").arg(ctx.rng.range(10, 2000)));
+                    street + QStringLiteral(", %1").arg(houseNumber));
             c.deliveryPlaces.push_back(place++);
         }
     }
@@ -267,10 +271,14 @@ void accounts(Context& ctx)
 long long addEntity(Context& ctx, Insert& ent, long long id, int code, const QString& name, const QString& fantasy,
                     const QString& cgc, const QString& cgcMatriz, const City& city, int active)
 {
-    ent.add(id, code, name, fantasy, "J", cgc, cgcMatriz, QString::fromUtf8(ctx.rng.pick(streets())),
-            QString::number(ctx.rng.range(10, 4999)), "Centro", QString::fromUtf8(city.name), city.uf,
-            QStringLiteral("%1-%2").arg(ctx.rng.range(10000, 99999)).arg(ctx.rng.range(100, 999)),
-            phone(ctx.rng, city.ddd), phone(ctx.rng, city.ddd), active);
+    // One draw per statement: the order of evaluating call arguments is the compiler's.
+    const QString street = QString::fromUtf8(ctx.rng.pick(streets()));
+    const QString houseNumber = QString::number(ctx.rng.range(10, 4999));
+    const QString cep = QStringLiteral("%1-%2").arg(ctx.rng.range(10000, 99999)).arg(ctx.rng.range(100, 999));
+    const QString fone = phone(ctx.rng, city.ddd);
+    const QString fax = phone(ctx.rng, city.ddd);
+    ent.add(id, code, name, fantasy, "J", cgc, cgcMatriz, street, houseNumber, "Centro", QString::fromUtf8(city.name),
+            city.uf, cep, fone, fax, active);
     return id;
 }
 
@@ -526,12 +534,15 @@ void suppliers(Context& ctx, long long& entityId)
         }
         if (mailKind == 3)
             mail.add(++mailId, id, "CO", QStringLiteral("representante@%1").arg(domain));
-        const QString seller = QStringLiteral("%1 %2").arg(QString::fromUtf8(ctx.rng.pick(firstNames())),
-                                                            QString::fromUtf8(ctx.rng.pick(familyNames())));
-        forn.add(code, id, name, fantasy, cgc, cgcMatriz.isEmpty() ? QString() : cgcMatriz,
-                 QString::fromUtf8(ctx.rng.pick(streets())), QString::fromUtf8(city.name), city.uf,
-                 phone(ctx.rng, city.ddd), phone(ctx.rng, city.ddd), mainMail.isEmpty() ? QString() : mainMail,
-                 ctx.rng.chance(0.7) ? seller : QString(), 1);
+        const QString sellerFirst = QString::fromUtf8(ctx.rng.pick(firstNames()));
+        const QString seller = sellerFirst + QLatin1Char(' ') + QString::fromUtf8(ctx.rng.pick(familyNames()));
+        const QString street = QString::fromUtf8(ctx.rng.pick(streets()));
+        const QString fone = phone(ctx.rng, city.ddd);
+        const QString fax = phone(ctx.rng, city.ddd);
+        const QString sellerName = ctx.rng.chance(0.7) ? seller : QString();
+        forn.add(code, id, name, fantasy, cgc, cgcMatriz.isEmpty() ? QString() : cgcMatriz, street,
+                 QString::fromUtf8(city.name), city.uf, fone, fax, mainMail.isEmpty() ? QString() : mainMail,
+                 sellerName, 1);
 
         // What the supplier sells: one to three families (the showcase supplier sells a bit of everything).
         Supplier s{code, {}, code == 1 ? 1.0 : 0.2 + ctx.rng.uniform() * ctx.rng.uniform() * 4};
@@ -573,9 +584,12 @@ void stock(Context& ctx)
                 if (!ctx.rng.chance(0.6))
                     continue;
                 const int wh = c.warehouses.front();
-                ccp.add(++id, p, wh, 1, "E", ctx.today - ctx.rng.range(60, 120), double(ctx.rng.range(20, 200)));
-                for (int k = ctx.rng.range(0, 4); k > 0; --k)
-                    ccp.add(++id, p, wh, 2, "S", ctx.today - ctx.rng.range(0, 59), double(ctx.rng.range(1, 15)));
+                const double entryDay = ctx.today - ctx.rng.range(60, 120);
+                ccp.add(++id, p, wh, 1, "E", entryDay, double(ctx.rng.range(20, 200)));
+                for (int k = ctx.rng.range(0, 4); k > 0; --k) {
+                    const double saleDay = ctx.today - ctx.rng.range(0, 59);
+                    ccp.add(++id, p, wh, 2, "S", saleDay, double(ctx.rng.range(1, 15)));
+                }
             }
         }
     }

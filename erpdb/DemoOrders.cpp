@@ -249,21 +249,25 @@ void OrderWriter::write(const Plan& p)
 
     const int commitment = ctx_.commitments[size_t(rng_.range(0, int(ctx_.commitments.size()) - 1))];
     const double sentDay = p.emission + rng_.range(0, 2);
-    order_->add(year, number, QStringLiteral("%1%2").arg(p.company).arg(++documentByCompany_[p.company], 6, 10, QLatin1Char('0')),
-                p.company, supplier.code, procYear, procNumber, p.index,
-                company.commitmentPerItem ? std::nullopt : std::optional<int>(commitment), p.emission,
-                p.emission + rng_.range(0, 3), p.expected, p.original,
-                rng_.chance(0.3) ? std::optional<double>(p.emission + 30) : std::nullopt, discounts[0], discounts[1],
-                discounts[2], discounts[3], discounts[4], discounts[5], QString(QLatin1Char(freight)), freightValue,
-                limit, carrier, company.deliveryPlaces[size_t(rng_.range(0, 1))],
-                rng_.chance(0.1) ? QStringLiteral("Entregar em horário comercial, das 8h às 17h.") : QString(),
-                rng_.chance(0.03) ? QStringLiteral("Preço negociado com a diretoria; não divulgar.") : QString(),
-                p.remark ? remarkText(rng_, p.remark == 2) : QString(), total, ipi, rng_.chance(0.9) ? 1 : 0,
-                p.sent ? 1 : 0, p.sent ? std::optional<double>(sentDay) : std::nullopt, writeOff,
+    // Random draws are taken one per statement: the order of evaluating call arguments is the compiler's.
+    const double invoicing = p.emission + rng_.range(0, 3);
+    const std::optional<double> costDue = rng_.chance(0.3) ? std::optional<double>(p.emission + 30) : std::nullopt;
+    const int place = company.deliveryPlaces[size_t(rng_.range(0, 1))];
+    const QString publicRemark = rng_.chance(0.1) ? QStringLiteral("Entregar em horário comercial, das 8h às 17h.") : QString();
+    const QString secretRemark = rng_.chance(0.03) ? QStringLiteral("Preço negociado com a diretoria; não divulgar.") : QString();
+    const QString followUp = p.remark ? remarkText(rng_, p.remark == 2) : QString();
+    const int direct = rng_.chance(0.9) ? 1 : 0;
+    const std::optional<int> integration = rng_.chance(0.15) ? std::optional<int>(++integration_) : std::nullopt;
+    const QString document = QStringLiteral("%1%2").arg(p.company).arg(++documentByCompany_[p.company], 6, 10, QLatin1Char('0'));
+    order_->add(year, number, document, p.company, supplier.code, procYear, procNumber, p.index,
+                company.commitmentPerItem ? std::nullopt : std::optional<int>(commitment), p.emission, invoicing,
+                p.expected, p.original, costDue, discounts[0], discounts[1], discounts[2], discounts[3], discounts[4],
+                discounts[5], QString(QLatin1Char(freight)), freightValue, limit, carrier, place, publicRemark,
+                secretRemark, followUp, total, ipi, direct, p.sent ? 1 : 0,
+                p.sent ? std::optional<double>(sentDay) : std::nullopt, writeOff,
                 writeOffUser.isEmpty() ? QString() : writeOffUser, reason.isEmpty() ? QString() : reason,
                 p.redispatch ? 1 : 0, situation.isEmpty() ? QString() : situation, closing, accepted, refused,
-                rng_.chance(0.15) ? std::optional<int>(++integration_) : std::nullopt, ctx_.buyers[size_t(buyer)],
-                p.emission);
+                integration, ctx_.buyers[size_t(buyer)], p.emission);
 
     if (rng_.chance(0.88))
         writeSchedule(year, number, p.emission);
@@ -562,7 +566,7 @@ std::vector<Plan> showcase(const Context& ctx)
     { auto p = plan(-160, -130, Fate::Full); p.index = 3; v.push_back(p); }
     { auto p = plan(-28, -8, Fate::Nothing); p.company = 4; p.supplier = 1; v.push_back(p); } // a branch's order
     { auto p = plan(-26, -6, Fate::Partial); p.company = 2; p.supplier = 2; v.push_back(p); } // another company
-    std::sort(v.begin(), v.end(), [](const Plan& a, const Plan& b) { return a.emission < b.emission; });
+    std::stable_sort(v.begin(), v.end(), [](const Plan& a, const Plan& b) { return a.emission < b.emission; });
     return v;
 }
 
