@@ -227,6 +227,34 @@ QStringList expectedDateUpdateSql()
     });
 }
 
+void prepareSupplierTotals(db::Query& q)
+{
+    q.setSql(supplierTotalsSql());
+    q.addField(QStringLiteral("DATA_ENTREGA"), db::FieldType::Date);
+    for (const char* f : {"VALOR_TOTAL", "VALOR_PENDENTE"})
+        q.addField(QString::fromLatin1(f), db::FieldType::Float);
+}
+
+void prepareSupplierOrders(db::Query& q)
+{
+    q.setSql(supplierOrdersSql());
+    for (const char* f : {"DATA_EMISSAO", "PREVISAO_ENTREGA", "PREVISAO_ENTREGA_ORIGINAL", "DATA_BAIXA"})
+        q.addField(QString::fromLatin1(f), db::FieldType::Date);
+    // Computed numbers: the first row may hold a whole number, later rows fractions.
+    for (const char* f : {"ATRASO", "VALOR_TOTAL", "VALOR_PENDENTE", "VALOR_CONVERSAO", "VALOR_INDICE",
+                          "QUANTIDADE_RECEBIDA", "QUANTIDADE_RECEBIDA_SOLICITADA", "QUANTIDADE_PENDENTE",
+                          "ATRASO_MEDIO", "VALOR_TOTAL_GERAL", "VALOR_PENDENTE_GERAL"})
+        q.addField(QString::fromLatin1(f), db::FieldType::Float);
+}
+
+void prepareOrderItems(db::Query& q)
+{
+    q.setSql(orderItemsSql());
+    for (const char* f : {"QUANTIDADE", "QUANTIDADE_RECEBIDA", "QUANTIDADE_PENDENTE", "VALOR_UNITARIO", "IPI_VALOR_TOTAL",
+                          "DESCONTO_CALCULADO", "VALOR_TOTAL", "UNITARIO_INDICE", "IPI_VALOR_UNITARIO", "TOTAL_INDICE"})
+        q.addField(QString::fromLatin1(f), db::FieldType::Float);
+}
+
 void bindSupplierTotals(db::Query& q, const OverviewFilter& f)
 {
     q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(f.company);

@@ -7,14 +7,20 @@ namespace db { class Query; }
 
 namespace followup {
 
+// Each prepare* gives a query its statement and declares the fields whose type the engine cannot tell
+// (dates computed by MIN, DECODE or a UNION).
+
 // Overview: one row per supplier with its sent and pending orders.
 QStringList supplierTotalsSql();
+void prepareSupplierTotals(db::Query& query);
 // Overview: the companies the user may see plus "<Todos>".
 QStringList companiesSql();
 // Detail: one supplier's orders of a period, in the open, overdue and closed groups.
 QStringList supplierOrdersSql();
+void prepareSupplierOrders(db::Query& query);
 // Detail: the approved items of one order.
 QStringList orderItemsSql();
+void prepareOrderItems(db::Query& query);
 // Detail: writes a new expected delivery date of an order.
 QStringList expectedDateUpdateSql();
 

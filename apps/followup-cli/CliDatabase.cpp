@@ -1,0 +1,160 @@
+#include "apps/followup-cli/CliDatabase.h"
+#include "apps/followup-cli/Command.h"
+
+#include "erpdb/ServerObjects.h"
+#include "platform/db/Database.h"
+#include "platform/db/DisplayFormat.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+
+namespace cli {
+
+std::unique_ptr<db::Database> openAs(const QString& file, const QString& user)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable())
+        throw std::runtime_error(QStringLiteral("não foi possível abrir o banco de dados: %1").arg(file).toStdString());
+    erpdb::install();
+    auto database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+    database->setParams({QStringLiteral("SERVER NAME=%1").arg(info.absoluteFilePath()),
+                         QStringLiteral("USER NAME=%1").arg(user)});
+    database->open();
+    return database;
+}
+
+bool takeFlag(QStringList& args, const QString& name)
+{
+    return args.removeAll(QStringLiteral("--") + name) > 0;
+}
+
+double number(const Options& opts, const QString& name, double fallback)
+{
+    if (!opts.has(name))
+        return fallback;
+    bool ok = false;
+    const double v = db::parseNumber(opts.text(name), &ok);
+    if (!ok || !std::isfinite(v))
+        throw UsageError(QStringLiteral("--%1 deve ser um número: %2").arg(name, opts.text(name)));
+    return v;
+}
+
+QDate date(const Options& opts, const QString& name, const QDate& fallback)
+{
+    if (!opts.has(name))
+        return fallback;
+    const QDateTime dt = db::parseDateTime(opts.text(name));
+    if (!dt.isValid())
+        throw UsageError(QStringLiteral("--%1 deve ser uma data dd/mm/aaaa: %2").arg(name, opts.text(name)));
+    return dt.date();
+}
+
+void orderKey(const QString& text, double& year, double& number)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    bool okYear = false, okNumber = false;
+    if (parts.size() == 2) {
+        year = parts[0].trimmed().toDouble(&okYear);
+        number = parts[1].trimmed().toDouble(&okNumber);
+    }
+    if (!okYear || !okNumber)
+        throw UsageError(QStringLiteral("a ordem deve ser ANO/NÚMERO: %1").arg(text));
+}
+
+QString checkedFormat(const Options& opts)
+{
+    const QString format = opts.text(QStringLiteral("format"), QStringLiteral("table"));
+    if (format != QLatin1String("csv") && format != QLatin1String("table"))
+        throw UsageError(QStringLiteral("--format deve ser csv ou table: %1").arg(format));
+    return format;
+}
+
+namespace {
+
+QString csvValue(const db::Field& f)
+{
+    if (f.isNull())
+        return QString();
+    switch (f.dataType()) {
+    case db::FieldType::Integer:
+        return QString::number(f.asInteger());
+    case db::FieldType::Float: {
+        const double v = f.asFloat();
+        return QString::number(v, 'g', QLocale::FloatingPointShortest);
+    }
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+        return f.asDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    default:
+        break;
+    }
+    QString text = f.asString();
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
+        || text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\""), QLatin1String("\"\""));
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
+bool rightAligned(const db::Field& f)
+{
+    return f.dataType() == db::FieldType::Integer || f.dataType() == db::FieldType::Float;
+}
+
+} // namespace
+
+void printDataset(db::Query& q, const QString& format)
+{
+    QTextStream out(stdout);
+    const QList<db::Field*> fields = q.fields();
+    if (format == QLatin1String("csv")) {
+        QStringList header;
+        for (const db::Field* f : fields)
+            header << f->fieldName();
+        out << header.join(QLatin1Char(',')) << "\n";
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList row;
+            for (const db::Field* f : fields)
+                row << csvValue(*f);
+            out << row.join(QLatin1Char(',')) << "\n";
+        }
+        return;
+    }
+    // Table: display texts, one line per row, columns as wide as their widest text.
+    QList<QStringList> rows;
+    QList<int> widths;
+    for (const db::Field* f : fields)
+        widths << int(f->label().size());
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList row;
+        for (int i = 0; i < fields.size(); ++i) {
+            QString text = fields[i]->displayText().simplified();
+            row << text;
+            widths[i] = std::max(widths[i], int(text.size()));
+        }
+        rows << row;
+    }
+    auto line = [&](const QStringList& cells) {
+        QStringList padded;
+        for (int i = 0; i < cells.size(); ++i)
+            padded << (rightAligned(*fields[i]) ? cells[i].rightJustified(widths[i]) : cells[i].leftJustified(widths[i]));
+        QString text = padded.join(QStringLiteral("  "));
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        out << text << "\n";
+    };
+    QStringList header;
+    for (const db::Field* f : fields)
+        header << f->label();
+    line(header);
+    for (const QStringList& row : rows)
+        line(row);
+}
+
+} // namespace cli
