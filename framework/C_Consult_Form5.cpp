@@ -1,6 +1,7 @@
 #include "framework/C_Consult_Form5.h"
 #include "framework/SqlMarkers.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Hourglass.h"
 #include "platform/ui/ToolBar.h"
@@ -49,4 +50,10 @@ void TF_Consult_Form5::CliqueTitulo(db::Query& query, const QString& fieldName)
     ui::Hourglass wait;
     query.setSql(sqlmarkers::sortedBy(query.sql(), fieldName, true));
     query.open();
+}
+
+void TF_Consult_Form5::CliqueTitulo(ui::DataGrid* grid, ui::Column& column)
+{
+    if (db::Query* q = grid->dataSet())
+        CliqueTitulo(*q, column.fieldName);
 }

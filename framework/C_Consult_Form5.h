@@ -6,6 +6,10 @@ class QPrintDialog;
 namespace db {
 class Query;
 }
+namespace ui {
+class DataGrid;
+struct Column;
+} // namespace ui
 
 class TF_Consult_Form5 : public TF_Single_Form5 {
     Q_OBJECT
@@ -25,6 +29,8 @@ public:
     // Orders the query behind a grid by the clicked column (ascending), rewriting only what follows the
     // ORDER BY marker, and reopens it.
     void CliqueTitulo(db::Query& query, const QString& fieldName);
+    // The same for a grid's title click: connect(grid, &ui::DataGrid::titleClick, ...).
+    void CliqueTitulo(ui::DataGrid* grid, ui::Column& column);
 
 private:
     QPrintDialog* printDialog_ = nullptr;

@@ -140,9 +140,17 @@ TEST(NumEditRange, OutOfRangeRefusesTheExit)
     w.edit->OnOutOfRange = [&](TNumEdit* sender) { reported = sender; };
 
     w.edit->setValue(0);
-    EXPECT_FALSE(w.edit->checkExit());
+    w.next->setFocus();   // the focus wants to leave: refused
+    QApplication::processEvents();
+    EXPECT_TRUE(w.edit->hasFocus());
+    EXPECT_FALSE(w.next->hasFocus());
     EXPECT_EQ(reported, w.edit);
     EXPECT_EQ(w.edit->selectedText(), "0,00");
+
+    // Without a handler the refusal only beeps.
+    w.edit->OnOutOfRange = nullptr;
+    EXPECT_FALSE(w.edit->checkExit());
+    w.edit->OnOutOfRange = [&](TNumEdit* sender) { reported = sender; };
 
     reported = nullptr;
     for (double ok : {1.0, 10.0, 5.5}) {
@@ -153,7 +161,8 @@ TEST(NumEditRange, OutOfRangeRefusesTheExit)
 
     w.edit->MinValue = w.edit->MaxValue = 0;
     w.edit->setValue(-99);
-    EXPECT_TRUE(w.edit->checkExit());
+    w.next->setFocus();
+    EXPECT_TRUE(w.next->hasFocus());
 }
 
 } // namespace
