@@ -88,7 +88,9 @@ void DataGrid::applyColumnLayout()
         int w = c->width;
         if (w <= 0) {
             db::Field* f = model_->fieldOf(i);
-            const int chars = f && f->displayWidth > 0 ? f->displayWidth : 12;
+            int chars = f && f->displayWidth > 0 ? f->displayWidth : 12;
+            if (f && f->displayWidth <= 0 && f->size > 0 && f->dataType() == db::FieldType::String)
+                chars = f->size;
             const int title = fontMetrics().horizontalAdvance(model_->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString());
             w = qMax(qMin(chars, 40) * charWidth + 8, title + 16);
         }

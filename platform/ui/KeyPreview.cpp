@@ -28,7 +28,8 @@ KeyPreview::~KeyPreview()
 
 KeyPreview* KeyPreview::of(const QWidget* w)
 {
-    for (const QWidget* c = w; c; c = c->parentWidget()) {
+    // A dialog opened over a form has its own keys: stop at the window.
+    for (const QWidget* c = w; c; c = c->isWindow() ? nullptr : c->parentWidget()) {
         QVariant v = c->property(kProperty);
         if (v.isValid())
             if (auto* p = qobject_cast<KeyPreview*>(v.value<QObject*>()))

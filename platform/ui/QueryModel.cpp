@@ -382,14 +382,14 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
         return sameValue(value(r.dataRow, c), col->valueChecked) ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole: {
         Qt::Alignment a = col->alignment;
-        if (!a)
-            if (db::Field* f = fieldOf(c))
-                a = f->alignment;
         if (!a) {
+            // Numbers stand right unless their field says otherwise (a field's default is left).
             db::Field* f = fieldOf(c);
-            a = f && isNumeric(f->dataType()) ? Qt::AlignRight : Qt::AlignLeft;
+            a = f ? f->alignment : Qt::Alignment(Qt::AlignLeft);
+            if (f && isNumeric(f->dataType()) && (a & Qt::AlignHorizontal_Mask) == Qt::AlignLeft)
+                a = Qt::AlignRight;
         }
-        return int(a | Qt::AlignVCenter);
+        return int((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     }
     case Qt::BackgroundRole:
         return col->background.isValid() ? QVariant(col->background) : QVariant();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -169,6 +170,7 @@ TableView::TableView(QWidget* parent) : DataGrid(parent)
             expand(r.dataRow);
     });
     auto refresh = [this] {
+        summaryCache_.clear();
         if (footer_ && footer_->isVisible())
             footer_->update();
         placeDetail();
@@ -230,6 +232,17 @@ double TableView::summaryValue(int column) const
     Column* col = model_->column(column);
     if (!col || !model_->active() || col->summary == SummaryKind::None)
         return 0;
+    const quint64 key = (quint64(column) << 8) | quint64(col->summary);
+    if (auto it = summaryCache_.constFind(key); it != summaryCache_.constEnd())
+        return *it;
+    const double v = computeSummary(column);
+    summaryCache_.insert(key, v);
+    return v;
+}
+
+double TableView::computeSummary(int column) const
+{
+    Column* col = model_->column(column);
     db::Query* q = dataSet();
     double sum = 0, best = 0;
     int count = 0;
@@ -357,17 +370,21 @@ void TableView::setMasterKey(const QVariant& key)
 
 void TableView::applySpans()
 {
+    // Only the detail row and the new-row line span the columns.
     clearSpans();
     const int cols = model_->columnCount();
     if (cols <= 1)
         return;
-    for (int v = 0; v < model_->rowCount(); ++v) {
-        const QueryModel::RowKind k = model_->rowAt(v).kind;
-        if (k == QueryModel::RowKind::Detail || k == QueryModel::RowKind::NewRow)
+    if (model_->expandedRow() >= 0) {
+        const int v = model_->viewRowOf(model_->expandedRow()) + 1;
+        if (v > 0) {
             setSpan(v, 0, 1, cols);
-        if (k == QueryModel::RowKind::Detail)
             setRowHeight(v, detail_ ? qMax(detail_->sizeHint().height(), 120) : 120);
+        }
     }
+    const int last = model_->rowCount() - 1;
+    if (last >= 0 && model_->rowAt(last).kind == QueryModel::RowKind::NewRow)
+        setSpan(last, 0, 1, cols);
 }
 
 void TableView::placeDetail()
@@ -491,6 +508,29 @@ void TableView::followDataSet()
         lastFocusedRow_ = row;
         guarded([&] { emit focusedRecordChanged(row); });
     }
+}
+
+void TableView::setColumnsCustomizable(bool on)
+{
+    QHeaderView* h = horizontalHeader();
+    disconnect(customizeMenu_);
+    h->setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+    if (!on)
+        return;
+    customizeMenu_ = connect(h, &QHeaderView::customContextMenuRequested, this, [this, h](const QPoint& at) {
+        QMenu menu(this);
+        for (int c = 0; c < model_->columnCountShown(); ++c) {
+            Column* col = model_->column(c);
+            QAction* a = menu.addAction(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            a->setCheckable(true);
+            a->setChecked(!isColumnHidden(c));
+            connect(a, &QAction::toggled, this, [this, col, c](bool shown) {
+                col->visible = shown;
+                setColumnHidden(c, !shown);
+            });
+        }
+        menu.exec(h->mapToGlobal(at));
+    });
 }
 
 int TableView::focusedRow() const

@@ -3,6 +3,7 @@
 // whose edits are posted at once, an ellipsis button column, a summary footer, a new-row line, a detail level
 // under the expanded master row, and Enter stepping from cell to cell (wrapping to the next row).
 #include "platform/ui/DataGrid.h"
+#include <QHash>
 #include <QPointer>
 #include <functional>
 
@@ -55,6 +56,9 @@ public:
     // Enter in the view steps cells: next visible column, then the first column of the next row.
     void stepCell();
 
+    // Lets the user hide and show columns from the header's context menu.
+    void setColumnsCustomizable(bool on);
+
     // The focused dataset row (-1 none).
     int focusedRow() const;
 
@@ -76,6 +80,7 @@ private:
     void placeDetail();
     void placeFooter();
     void applySpans();
+    double computeSummary(int column) const;
 
     GridFooter* footer_ = nullptr;
     QPointer<TableView> detail_;
@@ -85,6 +90,8 @@ private:
     QVariant masterKey_;
     bool placing_ = false;
     int lastFocusedRow_ = -1;
+    mutable QHash<quint64, double> summaryCache_;
+    QMetaObject::Connection customizeMenu_;   // summaries read every row: once per change
 };
 
 } // namespace ui

@@ -15,6 +15,8 @@
 
 namespace {
 
+using LargeQuery = DbFixture;
+
 class GridFixture : public DbFixture {
 protected:
     void SetUp() override
@@ -59,7 +61,7 @@ protected:
 
 } // namespace
 
-TEST_F(DbFixture, DataGridShowsFirstScreenOfALargeQueryWithoutReadingItAll)
+TEST_F(LargeQuery, DataGridShowsFirstScreenOfALargeQueryWithoutReadingItAll)
 {
     rawExec("CREATE TABLE big (id INTEGER, name TEXT);"
             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000)"
