@@ -1,0 +1,289 @@
+#include "host/U_Funcoes.h"
+#include "platform/db/DisplayFormat.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include <QHash>
+#include <QLineEdit>
+#include <QWidget>
+#include <cmath>
+#include <stdexcept>
+
+QString FormularioAtivo;
+
+namespace {
+
+// One statement on "Data_Base" through a query that lives for this call only.
+struct ShortQuery : db::Query {
+    explicit ShortQuery(const QStringList& lines) : db::Query(QStringLiteral("Data_Base")) { setSql(lines); }
+};
+
+// A scalar as the module writes it in text: integral numbers without decimals, dates dd/mm/yyyy.
+QString asText(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        return std::trunc(d) == d && std::fabs(d) < 1e15 ? QString::number(qint64(d)) : db::formatNumber(d, {});
+    }
+    case QMetaType::QDate:
+        return db::formatDate(v.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? db::formatDate(dt.date())
+                                        : db::formatDateTime(dt, QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+    }
+    default:
+        return v.toString();
+    }
+}
+
+bool isDate(const QVariant& v)
+{
+    const int t = v.metaType().id();
+    return t == QMetaType::QDate || t == QMetaType::QDateTime;
+}
+
+bool isFraction(const QVariant& v)
+{
+    const int t = v.metaType().id();
+    return (t == QMetaType::Double || t == QMetaType::Float) && std::trunc(v.toDouble()) != v.toDouble();
+}
+
+// Binds a key or value "as text". Dates and fractions keep their type: the embedded engine compares and
+// stores a text '07/03/2024' or '1,5' as text, not as the date or number it names, while Oracle
+// converts either form to the same value.
+void bindAsText(db::Param& p, const QVariant& v)
+{
+    if (isDate(v))
+        p.setAsDateTime(v.toDateTime());
+    else if (isFraction(v))
+        p.setAsFloat(v.toDouble());
+    else
+        p.setAsString(asText(v));
+}
+
+QVariant firstValue(db::Query& q)
+{
+    q.open();
+    if (q.isEmpty() || q.fieldCount() == 0)
+        return {};
+    return q.field(0).value();
+}
+
+QHash<QByteArray, host::ControlKind>& controlKinds()
+{
+    static QHash<QByteArray, host::ControlKind> kinds{
+        {"QLineEdit", host::ControlKind::ReadOnly},
+        {"QTextEdit", host::ControlKind::Enable},
+        {"QPlainTextEdit", host::ControlKind::Enable},
+        {"QAbstractSpinBox", host::ControlKind::Enable},   // numeric and date edits
+        {"QAbstractButton", host::ControlKind::Enable},    // push, tool, radio and check buttons
+        {"QComboBox", host::ControlKind::Enable},          // lookup combos
+    };
+    return kinds;
+}
+
+host::ControlKind kindOf(QWidget* w)
+{
+    const QString forced = w->property("habilitaControles").toString().toLower();
+    if (forced == QLatin1String("readonly"))
+        return host::ControlKind::ReadOnly;
+    if (forced == QLatin1String("enable"))
+        return host::ControlKind::Enable;
+    if (forced == QLatin1String("ignore"))
+        return host::ControlKind::Ignore;
+    for (const QMetaObject* m = w->metaObject(); m; m = m->superClass()) {
+        const auto it = controlKinds().constFind(QByteArray(m->className()));
+        if (it == controlKinds().constEnd())
+            continue;
+        // A masked single-line edit is an edit of another kind: it is enabled or disabled.
+        if (*it == host::ControlKind::ReadOnly && qobject_cast<QLineEdit*>(w) &&
+            !static_cast<QLineEdit*>(w)->inputMask().isEmpty())
+            return host::ControlKind::Enable;
+        return *it;
+    }
+    return host::ControlKind::Ignore;
+}
+
+} // namespace
+
+namespace host {
+void registerControlKind(const char* className, ControlKind kind) { controlKinds().insert(className, kind); }
+} // namespace host
+
+bool VerificaPermissao(const QString& acao, const QString& formulario)
+{
+    // The rights belong to the ERP's user administration; the database answers per screen and action.
+    ShortQuery q({QStringLiteral("SELECT ORVIK.PKG_ORVIK.VERIFICA_PERMISSAO(:acao, :formulario) PERMITIDO FROM DUAL")});
+    q.paramByName(QStringLiteral("acao")).setAsString(acao);
+    q.paramByName(QStringLiteral("formulario")).setAsString(formulario);
+    return firstValue(q).toInt() == 1;
+}
+
+QString GetNomeEmpresa(double codigoEmpresa)
+{
+    if (codigoEmpresa <= 0)
+        return QStringLiteral("<Todas>");
+    ShortQuery q({QStringLiteral("select RAZAO_SOCIAL NOME from ORVIK_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
+    q.open();
+    return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("NOME")).asString().toUpper();
+}
+
+QImage GetLogotipoEmpresa()
+{
+    try {
+        ShortQuery q({QStringLiteral("SELECT LOGOTIPO FROM ORVIK_FIS.EMPRESA"),
+                      QStringLiteral(" WHERE CODIGO_EMPRESA = ORVIK.PKG_ORVIK.GET_EMPRESA")});
+        const QVariant v = firstValue(q);
+        if (v.isNull())
+            return {};
+        QImage img;
+        img.loadFromData(v.toByteArray());
+        return img;
+    } catch (...) {
+        return {};   // reports print without a logo
+    }
+}
+
+QString GetUsuario()
+{
+    ShortQuery q({QStringLiteral("select user \"USER\" from dual")});
+    return firstValue(q).toString();
+}
+
+QVariant GetValorCampo(const QString& tabela, const QString& campo, const QString& campoChave,
+                       const QString& condicao, const QVariant& valorChave)
+{
+    QStringList sql{QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ") +
+                    campoChave + QStringLiteral(" = :1")};
+    if (!condicao.isEmpty())
+        sql << QStringLiteral("AND (") + condicao + QStringLiteral(")");
+    ShortQuery q(sql);
+    bindAsText(q.paramByName(QStringLiteral("1")), valorChave);
+    return firstValue(q);
+}
+
+QVariant GetConfiguracao(const QString& campo)
+{
+    ShortQuery q({QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ORVIK.CONFIG_ORVIK")});
+    return firstValue(q);
+}
+
+int GetEmpresa()
+{
+    ShortQuery q({QStringLiteral("select ORVIK.PKG_ORVIK.Get_Empresa EMPRESA from dual")});
+    return firstValue(q).toInt();
+}
+
+double GetSequencia(const QString& sequencia)
+{
+    const QString nome = sequencia.trimmed();
+    try {
+        ShortQuery q({QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
+        q.open();
+        return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
+    } catch (...) {
+        throw std::runtime_error((QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!")).toStdString());
+    }
+}
+
+QDateTime GetDataServidor()
+{
+    ShortQuery q({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
+    return firstValue(q).toDateTime();
+}
+
+void HabilitaControles(QWidget* container, bool habilita)
+{
+    if (!container)
+        return;
+    const auto children = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : children) {
+        if (!w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+            HabilitaControles(w, habilita);
+        switch (kindOf(w)) {
+        case host::ControlKind::ReadOnly:
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                e->setReadOnly(!habilita);
+            else
+                w->setProperty("readOnly", !habilita);
+            break;
+        case host::ControlKind::Enable:
+            w->setEnabled(habilita);
+            break;
+        case host::ControlKind::Ignore:
+            break;
+        }
+    }
+}
+
+bool RegistroAlterado(db::Query* query)
+{
+    if (!query || !query->active() || query->isEmpty())
+        return false;
+    const db::DataSetState state = query->state();
+    for (db::Field* f : query->fields()) {
+        if (f->isLarge()) {
+            if (f->blobModified())
+                return true;
+        } else if (state == db::DataSetState::Edit) {
+            // Null and empty text are equal.
+            if (f->value().toString() != f->oldValue().toString())
+                return true;
+        } else if (state == db::DataSetState::Insert) {
+            if (!f->isNull())
+                return true;
+        }
+    }
+    return false;
+}
+
+void LimpaClausulaIn(int chave)
+{
+    ShortQuery q({QStringLiteral("DELETE ORVIK.CLAUSULA_IN WHERE CHAVE = :Chave")});
+    q.paramByName(QStringLiteral("Chave")).setAsInteger(chave);
+    q.execSql();
+}
+
+void InsereClausulaIn(int chave, const QVariant& valor)
+{
+    QString coluna;
+    switch (valor.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        coluna = QStringLiteral("NUMERO");
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        coluna = QStringLiteral("DATA");
+        break;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        coluna = QStringLiteral("CARACTER");
+        break;
+    default:   // Boolean, null, 64-bit and unsigned words, lists...
+        throw std::runtime_error(QStringLiteral("Tipo de dado inválido!").toStdString());
+    }
+    ShortQuery q({QStringLiteral("INSERT INTO ORVIK.CLAUSULA_IN ( CHAVE , ") + coluna + QStringLiteral(" ) "),
+                  QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
+    q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
+    const QVariant texto = valor.metaType().id() == QMetaType::QByteArray ? QVariant(QString::fromLatin1(valor.toByteArray())) : valor;
+    bindAsText(q.paramByName(QStringLiteral("DADOS")), texto);
+    q.execSql();
+}
+
+int EntidadeAtiva(double idEntidade)
+{
+    ShortQuery q({QStringLiteral(" select ativa "), QStringLiteral("   from orvik_ven.entidade "),
+                  QStringLiteral("  where id_entidade = :id_entidade ")});
+    q.paramByName(QStringLiteral("id_entidade")).setAsFloat(idEntidade);
+    const QVariant v = firstValue(q);
+    return v.isNull() ? 0 : v.toInt();
+}
