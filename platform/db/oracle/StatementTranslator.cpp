@@ -29,7 +29,7 @@ const QSet<QString>& reservedWords()
     return words;
 }
 
-bool isReserved(const Token& t) { return t.kind == Token::Word && reservedWords().contains(t.text.toUpper()); }
+bool isReservedWord(const Token& t) { return t.kind == Token::Word && reservedWords().contains(t.text.toUpper()); }
 
 [[noreturn]] void fail(const QString& what) { throw TranslationError(what.toStdString()); }
 
@@ -41,6 +41,12 @@ public:
             if (toks_[i].significant())
                 sig_.push_back(i);
         S_ = int(sig_.size());
+        upper_.reserve(S_);
+        reserved_.reserve(S_);
+        for (int k = 0; k < S_; ++k) {
+            upper_.push_back(tok(k).kind == Token::Word ? tok(k).text.toUpper() : QString());
+            reserved_.push_back(isReservedWord(tok(k)));
+        }
         match_.assign(S_, -1);
         depth_.assign(S_, 0);
         std::vector<int> parens, cases;
@@ -101,13 +107,16 @@ private:
     std::vector<int> sig_;
     std::vector<int> match_;   // '(' <-> ')', CASE -> END
     std::vector<int> depth_;   // paren depth of each significant token
+    std::vector<QString> upper_;   // words in upper case, computed once
+    std::vector<bool> reserved_;
     int S_ = 0;
     QStringList params_;
     QHash<int, QPair<int, QString>> repl_;   // sig index -> (index after, replacement text)
     int nesting_ = 0;
 
     const Token& tok(int k) const { return toks_[sig_[k]]; }
-    QString upper(int k) const { return tok(k).text.toUpper(); }
+    const QString& upper(int k) const { return upper_[k]; }
+    bool isReserved(int k) const { return reserved_[k]; }
     bool op(int k, const char* o, int end) const { return k < end && tok(k).isOp(o); }
     bool word(int k, const char* w, int end) const { return k < end && tok(k).isWord(w); }
 
@@ -143,7 +152,7 @@ private:
         static const QSet<QString> ends = {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS", "EXCEPT",
                                            "CONNECT", "START", "LIMIT", "OFFSET", "FETCH", "FOR", "ROWS", "RANGE",
                                            "GROUPS", "MODEL", "WINDOW", "RETURNING"};
-        return ends.contains(t.text.toUpper());
+        return ends.contains(upper_[k]);
     }
 
     // ---- expression structure (used to give || Oracle's precedence) ----
@@ -174,7 +183,7 @@ private:
                 return match_[k] + 1;
             if (t.isWord("DATE") && k + 1 < end && tok(k + 1).kind == Token::String)
                 return k + 2;
-            if (isReserved(t))
+            if (isReserved(k))
                 return -1;
             int j = chainEnd(k, end);
             if (op(j, "(", end))
@@ -332,7 +341,7 @@ private:
                 fail(QStringLiteral("AS without alias"));
             out += lead(next) + tok(next).text;
             ++next;
-        } else if (next < end && ((tok(next).kind == Token::Word && !isReserved(tok(next))) || tok(next).kind == Token::QuotedIdent)) {
+        } else if (next < end && ((tok(next).kind == Token::Word && !isReserved(next)) || tok(next).kind == Token::QuotedIdent)) {
             out += lead(next) + (aliasNeedsAs ? QStringLiteral("AS ") : QString()) + tok(next).text;
             ++next;
         } else if (parts.size() == 2 && autoAlias) {
@@ -574,7 +583,7 @@ QString Emitter::emitRange(int a, int b)
         }
         if (expectTable) {
             expectTable = false;
-            if (t.kind == Token::Word && !isReserved(t)) {
+            if (t.kind == Token::Word && !isReserved(k)) {
                 int next = 0;
                 out += emitTable(k, b, next, false, true);
                 k = next;
@@ -651,8 +660,8 @@ QString Emitter::emitRange(int a, int b)
             continue;
         }
 
-        const QString w = t.kind == Token::Word ? t.text.toUpper() : QString();
-        if (t.kind == Token::Word && isReserved(t)) {
+        const QString& w = upper_[k];
+        if (isReserved(k)) {
             if (w == QLatin1String("FROM")) {
                 out += t.text;
                 inFrom = expectTable = true;
