@@ -1,12 +1,13 @@
 // The follow-up computes each order's index conversion factor with two server-side functions per row.
 // This measures that against the same rules written as correlated sub-queries (what a view would do),
 // on the same file in the same run, and prints both times and their ratio.
-//   bench_erpdb_objects [orders]   (default 50000)
+//   bench_erpdb_objects [orders] [runs]   (default 50000 orders, best of 3 runs)
 #include "erpdb/Schema.h"
 #include "erpdb/ServerObjects.h"
 #include "platform/db/sqlite/ConnectionState.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -42,6 +43,7 @@ double run(sqlite3* db, const char* sql, double* sum)
 int main(int argc, char** argv)
 {
     const int orders = argc > 1 ? std::atoi(argv[1]) : 50000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir dir;
     sqlite3* db = nullptr;
     sqlite3_open(dir.filePath(QStringLiteral("bench.db")).toUtf8().constData(), &db);
@@ -83,9 +85,11 @@ int main(int argc, char** argv)
         " LEFT JOIN ORVIK_FIN__INDICE I ON I.CODIGO_INDICE = X.CODIGO_INDICE";
 
     double a = 0, b = 0;
-    run(db, ours, &a);  // warm the page cache
-    const double ms = run(db, ours, &a);
-    const double refMs = run(db, reference, &b);
+    double ms = 1e300, refMs = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        ms = std::min(ms, run(db, ours, &a));
+        refMs = std::min(refMs, run(db, reference, &b));
+    }
     std::printf("index conversion factor over %d orders: server functions %.1f ms, plain SQL %.1f ms, ratio %.2f%s\n",
                 orders, ms, refMs, ms / refMs, a == b ? "" : " (SUMS DIFFER)");
     db::sqlite::dropState(db);

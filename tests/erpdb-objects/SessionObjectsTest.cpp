@@ -124,3 +124,13 @@ TEST_F(SessionObjects, RoleIsEnabledOnlyWithItsStoredPassword)
 
     EXPECT_THROW(erpdb::setRolePassword(db_, QStringLiteral("ORVIK_USER"), QString()), db::DatabaseError);
 }
+
+TEST_F(SessionObjects, HandOverRowsStayInTheirSessionAndOutOfTheFile)
+{
+    sqlite3* host = connect(QStringLiteral("COMPRADOR"));
+    execOn(host, "INSERT INTO ORVIK__ORVIK_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*PASSWORD', 'segredo', 1)");
+    EXPECT_EQ(valueOn(host, "SELECT C_VALUE FROM ORVIK__ORVIK_SESSION WHERE NAME LIKE '*BDE*%'"),
+              QVariant(QStringLiteral("segredo")));
+    EXPECT_TRUE(value("SELECT C_VALUE FROM ORVIK__ORVIK_SESSION").isNull()) << "another session sees the login";
+    EXPECT_TRUE(value("SELECT 1 FROM sqlite_master WHERE name = 'ORVIK__ORVIK_SESSION'").isNull());
+}
