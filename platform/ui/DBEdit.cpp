@@ -66,7 +66,11 @@ void DBEdit::showField()
     if (f) {
         if (f->size > 0)
             setMaxLength(f->size);
-        setAlignment(f->alignment | Qt::AlignVCenter);
+        Qt::Alignment a = f->alignment & Qt::AlignHorizontal_Mask;
+        const bool number = f->dataType() == db::FieldType::Integer || f->dataType() == db::FieldType::Float;
+        if (number && a == Qt::AlignLeft)
+            a = Qt::AlignRight;   // numbers stand right unless their field says otherwise
+        setAlignment(a | Qt::AlignVCenter);
     }
     showing_ = true;
     if (t != text())

@@ -111,7 +111,13 @@ bool DataLink::editing() const
 bool DataLink::canModify() const
 {
     db::Field* f = field();
-    return f && !f->readOnly;
+    return f && !f->readOnly && dataSetModifiable(dataSet());
+}
+
+bool dataSetModifiable(db::Query* q)
+{
+    // A statement without cached updates or an update object has nowhere to write its edits.
+    return q && (q->isLocal() || q->cachedUpdates || q->updateObject());
 }
 
 bool DataLink::edit()

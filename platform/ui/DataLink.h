@@ -54,4 +54,7 @@ private:
     int ids_[3] = {0, 0, 0};
 };
 
+// Whether edits of a dataset can go anywhere (local, cached or with an update object).
+bool dataSetModifiable(db::Query* q);
+
 } // namespace ui

@@ -432,7 +432,7 @@ Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     Column* col = column(index.column());
     db::Field* f = fieldOf(index.column());
-    if (readOnly || !col || col->readOnly || !f || f->readOnly)
+    if (readOnly || !col || col->readOnly || !f || f->readOnly || !dataSetModifiable(dataSet()))
         return fl;
     if (col->editor == Column::Editor::CheckBox)
         return fl | Qt::ItemIsUserCheckable;

@@ -255,3 +255,26 @@ TEST_F(BoundFixture, DataGridTakesEnterAsTheNextColumnWrappingToTheFirst)
     EXPECT_TRUE(grid->hasFocus());
     EXPECT_FALSE(after->hasFocus());
 }
+
+TEST_F(BoundFixture, ADatasetWithNowhereToWriteIsNotEditedByItsControls)
+{
+    db::Query plain;
+    plain.setSql(QStringLiteral("SELECT id, obs FROM pedido ORDER BY id"));
+    plain.open();
+    db::DataSource plainDs(&plain);
+    auto* edit = add(new ui::DBEdit);
+    edit->setDataSource(&plainDs);
+    edit->setDataField(QStringLiteral("OBS"));
+    auto* grid = add(new ui::DataGrid);
+    grid->setDataSource(&plainDs);
+    showActive(w);
+
+    ui::ScriptedMessages messages;
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("primeiro"));
+    EXPECT_EQ(plain.state(), db::DataSetState::Browse);
+    EXPECT_EQ(messages.beeps(), 1);
+    EXPECT_TRUE(messages.texts().isEmpty()) << "no error box for a plain refusal";
+    EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable);
+}
