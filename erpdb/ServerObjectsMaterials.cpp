@@ -5,6 +5,7 @@
 #include "erpdb/ServerObjectsSql.h"
 #include "platform/db/sqlite/ConnectionState.h"
 #include <cmath>
+#include <limits>
 
 namespace erpdb::detail {
 
@@ -21,25 +22,16 @@ QVariant valorIndiceFuturo(sqlite3* db, sqlite3_value** a)
 {
     if (argIsNull(a[0]))
         return {};
-    {
-        Stmt nacional(db, "SELECT MOEDA_NACIONAL FROM ORVIK_FIN__INDICE WHERE CODIGO_INDICE = ?1");
-        nacional.bindValue(1, a[0]);
-        if (nacional.step() && nacional.toInt(0) == 1)
-            return {};
-    }
+    // One statement per call: the follow-up runs this once per order.
+    Stmt s(db, "SELECT CASE WHEN (SELECT MOEDA_NACIONAL FROM ORVIK_FIN__INDICE WHERE CODIGO_INDICE = ?1) = 1 THEN NULL"
+               " ELSE COALESCE((SELECT VALOR FROM ORVIK_FIN__INDICE_VALOR WHERE CODIGO_INDICE = ?1 AND DATA < ?2"
+               "                 ORDER BY DATA DESC LIMIT 1),"
+               "               (SELECT VALOR FROM ORVIK_FIN__INDICE_VALOR WHERE CODIGO_INDICE = ?1"
+               "                 ORDER BY DATA LIMIT 1)) END");
+    // Without any date every value is "on or before" it, so the latest one comes back.
     sqlite3_value* date = !argIsNull(a[1]) ? a[1] : !argIsNull(a[2]) ? a[2] : nullptr;
-    if (date) {
-        Stmt onOrBefore(db, "SELECT VALOR FROM ORVIK_FIN__INDICE_VALOR WHERE CODIGO_INDICE = ?1 AND DATA < ?2"
-                            " ORDER BY DATA DESC LIMIT 1");
-        onOrBefore.bindValue(1, a[0]).bind(2, endOfDay(argDouble(date)));
-        if (onOrBefore.step())
-            return onOrBefore.toDouble(0);
-    }
-    Stmt edge(db, date ? "SELECT VALOR FROM ORVIK_FIN__INDICE_VALOR WHERE CODIGO_INDICE = ?1 ORDER BY DATA LIMIT 1"
-                       : "SELECT VALOR FROM ORVIK_FIN__INDICE_VALOR WHERE CODIGO_INDICE = ?1"
-                         " ORDER BY DATA DESC LIMIT 1");
-    edge.bindValue(1, a[0]);
-    return edge.step() ? QVariant(edge.toDouble(0)) : QVariant();
+    s.bindValue(1, a[0]).bind(2, date ? endOfDay(argDouble(date)) : std::numeric_limits<double>::infinity());
+    return s.step() && !s.isNull(0) ? QVariant(s.toDouble(0)) : QVariant();
 }
 
 // ORVIK_MAT.PKG_ORDEM_COMPRA.MAIOR_DATA_PAGAMENTO(number, year): latest due date of the order's payment

@@ -5,11 +5,11 @@
 #include "erpdb/Schema.h"
 #include "erpdb/ServerObjects.h"
 #include "platform/db/sqlite/ConnectionState.h"
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sqlite3.h>
 
 namespace {
@@ -23,10 +23,17 @@ void exec(sqlite3* db, const char* sql)
     }
 }
 
+// CPU time of this thread in ms: the machine is shared with builds, so wall time would mostly measure them.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double run(sqlite3* db, const char* sql, double* sum)
 {
-    QElapsedTimer t;
-    t.start();
+    const double start = cpuMs();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     if (sqlite3_step(st) != SQLITE_ROW) {
@@ -35,7 +42,7 @@ double run(sqlite3* db, const char* sql, double* sum)
     }
     *sum = sqlite3_column_double(st, 0);
     sqlite3_finalize(st);
-    return t.nsecsElapsed() / 1e6;
+    return cpuMs() - start;
 }
 
 } // namespace
@@ -90,7 +97,7 @@ int main(int argc, char** argv)
         ms = std::min(ms, run(db, ours, &a));
         refMs = std::min(refMs, run(db, reference, &b));
     }
-    std::printf("index conversion factor over %d orders: server functions %.1f ms, plain SQL %.1f ms, ratio %.2f%s\n",
+    std::printf("index conversion factor over %d orders: server functions %.1f ms, plain SQL %.1f ms (CPU), ratio %.2f%s\n",
                 orders, ms, refMs, ms / refMs, a == b ? "" : " (SUMS DIFFER)");
     db::sqlite::dropState(db);
     sqlite3_close(db);
