@@ -123,3 +123,33 @@ TEST_F(ThroughDriver, WriteOffInAClosedPeriodReachesTheAccountingReport)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from orvik_fis.inconsistencia_contabilizacao")).toInt(), 0);
     EXPECT_TRUE(scalar(QStringLiteral("select data_baixa from orvik_mat.ordem_compra")).isNull());
 }
+
+TEST_F(ThroughDriver, WriteOffValidatesEveryEntryNoteOfTheOrder)
+{
+    auto d = open(QStringLiteral("ESTAGIARIO"));
+    d->execute(QStringLiteral(
+        "INSERT INTO ORVIK_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_NOTA, SITUACAO)"
+        " SELECT 10, 2, 1, 701, 'A' FROM DUAL UNION ALL SELECT 11, 2, 1, 702, 'N' FROM DUAL UNION ALL SELECT 12, 2, 1, 703, 'A' FROM DUAL"));
+    d->execute(QStringLiteral("INSERT INTO ORVIK_MAT.ORDEM_COMPRA_ENTREGUE (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_NOTA_ENTRADA)"
+                              " SELECT 2024, 5, 10 FROM DUAL UNION ALL SELECT 2024, 5, 11 FROM DUAL"));
+    const QString block = QStringLiteral(
+        "BEGIN\n     FOR /*PRG#1712*/ R IN (SELECT NE.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL\n"
+        "                FROM ORVIK_MAT.ORDEM_COMPRA_ENTREGUE OCE, ORVIK_MAT.ORDEM_COMPRA OC, ORVIK_MAT.NOTA_ENTRADA NE\n"
+        "               WHERE OCE.ANO_ORDEM_COMPRA = OC.ANO_ORDEM_COMPRA AND OCE.NUMERO_ORDEM_COMPRA = OC.NUMERO_ORDEM_COMPRA\n"
+        "                 AND OCE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA\n"
+        "                 AND OC.NUMERO_ORDEM_COMPRA      = :ORDEM_COMPRA\n"
+        "                 AND OC.ANO_ORDEM_COMPRA         = :ANO_ORDEM_COMPRA)\n"
+        "     LOOP\n         ORVIK_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(R.SEQUENCIAL);\n     END LOOP;\nEND;");
+    d->execute(block, {{QStringLiteral("ORDEM_COMPRA"), 5.0}, {QStringLiteral("ANO_ORDEM_COMPRA"), 2024.0}});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DATA_VALIDACAO) || '/' || COUNT(*) FROM ORVIK_MAT.NOTA_ENTRADA")).toString(),
+              QStringLiteral("2/3"));
+
+    // A cancelled note stops the validation with the package's error.
+    d->execute(QStringLiteral("UPDATE ORVIK_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 11"));
+    try {
+        d->execute(block, {{QStringLiteral("ORDEM_COMPRA"), 5.0}, {QStringLiteral("ANO_ORDEM_COMPRA"), 2024.0}});
+        FAIL() << "cancelled note validated";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-20102"))) << e.message().toStdString();
+    }
+}
