@@ -12,9 +12,10 @@ namespace erpdb {
 // ORVIK_MAT.ORDEM_COMPRA only when that table is already there. Throws db::DatabaseError.
 void createServerTables(sqlite3* db);
 
-// Stores the password of a database role (e.g. "ORVIK_USER") as a salted, iterated SHA-256 hash.
-// The value comes from the deployment (a setting or an environment variable read by whoever builds the
-// database); nothing here holds a built-in password. Throws db::DatabaseError.
+// Stores the password of a database role (e.g. "ORVIK_USER") as a salted, iterated SHA-256 hash in
+// ORVIK.PAPEL_SENHA; ORVIK.SET_ROLE checks against it. The value is the deployment's: the module sends the
+// setting FOLLOWUP_ROLE_PASSWORD (host/Settings.h), so whoever builds a database stores the hash of that
+// same value. Nothing here holds a built-in password. Throws db::DatabaseError.
 void setRolePassword(sqlite3* db, const QString& role, const QString& password);
 
 // The stored form of a password: "sha256$<iterations>$<salt hex>$<hash hex>".
