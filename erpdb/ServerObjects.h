@@ -14,8 +14,10 @@
 //                                                  (e.g. 'delete') on the screen (e.g. 'F_Compra_Direta_Altera'), else 0.
 //   ORVIK.PKG_ORVIK.ROLE_ATIVO(role)               1 when the session enabled the role with SET_ROLE.
 //
-// Session state (current company, enabled roles, pending accounting inconsistencies) lives in
-// db::sqlite::state(db).values under keys starting with "erpdb.".
+// Session state (current company, enabled roles, pending accounting inconsistencies, the objects' prepared
+// statements) lives in db::sqlite::state(db).values under keys starting with "erpdb.". The driver drops it
+// before closing; code that prepares a raw connection itself calls db::sqlite::dropState(db) before
+// sqlite3_close.
 #include <QString>
 #include <QStringList>
 
