@@ -1,0 +1,193 @@
+#include "reports/U_Listagem.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/GridColumn.h"
+
+namespace {
+
+int horizontal(Qt::Alignment a) { return int(a & Qt::AlignHorizontal_Mask) ? int(a & Qt::AlignHorizontal_Mask) : int(Qt::AlignLeft); }
+
+int widthOf(const TListagemOrigem& o, size_t i)
+{
+    if (i < o.Larguras.size() && o.Larguras[i] > 0) return o.Larguras[i];
+    return o.Colunas[i]->width > 0 ? o.Colunas[i]->width : 64;
+}
+
+QString captionOf(const ui::Column& c, db::Query* q)
+{
+    if (!c.caption.isEmpty()) return c.caption;
+    db::Field* f = q->findField(c.fieldName);
+    return f ? f->label() : c.fieldName;
+}
+
+int countColumns(const report::Band* header) { return int(header->elements.size()); }
+
+} // namespace
+
+TListagemColunas::TListagemColunas(TF_Relatorio_Default& frame, report::Band& header, report::Band& detail)
+    : frame_(frame), header_(header), detail_(detail)
+{
+    detailFont_ = report::Font{QStringLiteral("Arial"), 12 * 0.75};
+}
+
+bool TListagemColunas::AdicionaColuna(const QString& field, const QString& caption, int width, int captionAlign,
+                                      int valueAlign)
+{
+    using TF = TF_Relatorio_Default;
+    // A new printable goes 10 pixels right of the right-most one already in the band.
+    double right = 0;
+    for (auto& e : header_.elements) right = qMax(right, e->geometry.right() / TF::px(1));
+    const double left = right + 10;
+
+    auto label = std::make_unique<report::Label>();
+    label->name = QStringLiteral("QRLabel_") + field;
+    label->caption = caption;
+    label->font = detailFont_;
+    label->font.bold = true;
+    label->alignment = captionAlign;
+    label->geometry = QRectF(TF::px(left), TF::px(2), TF::px(width), header_.height - TF::px(3));
+    auto text = std::make_unique<report::DBText>();
+    text->name = QStringLiteral("QRDBText_") + field;
+    text->field = field;
+    text->font = detailFont_;
+    text->alignment = valueAlign;
+    text->geometry = QRectF(TF::px(left), TF::px(1), TF::px(width), detail_.height - TF::px(1));
+
+    const double edge = left + width;
+    if (edge > frame_.BandWidth() && !frame_.Landscape()) frame_.Paisagem();
+    if (edge > frame_.BandWidth()) return false;   // left out; a narrower later column may still fit
+    header_.elements.push_back(std::move(label));
+    detail_.elements.push_back(std::move(text));
+    return true;
+}
+
+// ---- TF_Listagem ------------------------------------------------------------------------------------
+
+TF_Listagem::TF_Listagem()
+    : builder_(*this, QuickRep1.columnHeader, QuickRep1.detail)
+{
+    using namespace report;
+    ColumnHeaderBand1 = &QuickRep1.columnHeader;
+    ColumnHeaderBand1->name = QStringLiteral("ColumnHeaderBand1");
+    ColumnHeaderBand1->height = px(18);
+    ColumnHeaderBand1->background = QColor(0xC0, 0xC0, 0xC0);
+    DetailBand1 = &QuickRep1.detail;
+    DetailBand1->name = QStringLiteral("DetailBand1");
+    DetailBand1->height = px(14);
+    DetailBand1->background = Qt::white;
+    QRBand2->height = px(49);
+    place(QRImage1, 0, 0, 140, 41);
+    QRShape1->visible = false;
+    QRShape2->visible = false;
+    BordaRodape = &QRBand4->add<Shape>({});
+    BordaRodape->name = QStringLiteral("BordaRodape");
+    BordaRodape->type = Shape::Type::HLine;
+    place(BordaRodape, 0, 0, kPortraitWidth, 0);
+    QuickRep1.data = &Dados;
+}
+
+int TF_Listagem::Colunas() const { return countColumns(ColumnHeaderBand1); }
+
+void TF_Listagem::CriaRelatorio(ui::DataGrid* Grid)
+{
+    TListagemOrigem o;
+    db::DataSource* ds = Grid ? Grid->dataSource() : nullptr;
+    o.DataSet = ds ? ds->dataSet() : nullptr;
+    if (Grid)
+        for (int i = 0; i < Grid->columnCount(); ++i) {
+            o.Colunas.push_back(&Grid->column(i));
+            o.Larguras.push_back(Grid->column(i).width > 0 ? Grid->column(i).width : Grid->columnWidth(i));
+        }
+    CriaRelatorio(o);
+}
+
+void TF_Listagem::CriaRelatorio(const TListagemOrigem& Grid)
+{
+    Dados.setQuery(Grid.DataSet);
+    if (!Grid.DataSet) return;
+    for (size_t i = 0; i < Grid.Colunas.size(); ++i) {
+        const ui::Column& c = *Grid.Colunas[i];
+        if (!c.visible) continue;
+        int valueAlign = horizontal(c.alignment);
+        if (!(c.alignment & Qt::AlignHorizontal_Mask))
+            if (db::Field* f = Grid.DataSet->findField(c.fieldName)) valueAlign = horizontal(f->alignment);
+        builder_.AdicionaColuna(c.fieldName, captionOf(c, Grid.DataSet), widthOf(Grid, i), horizontal(c.headerAlignment),
+                                valueAlign);
+    }
+}
+
+void TF_Listagem::Imprime(ui::DataGrid* Grid, const QString& Caption, QWidget* parent)
+{
+    TF_Listagem listagem;
+    listagem.CriaRelatorio(Grid);
+    listagem.QRLabel1->caption = QStringLiteral("Listagem ") + Caption;
+    listagem.Preview(parent);
+}
+
+// ---- TF_Listagem5 -----------------------------------------------------------------------------------
+
+TF_Listagem5::TF_Listagem5()
+    : builder_(*this, QuickRep1.columnHeader, QuickRep1.detail)
+{
+    using namespace report;
+    ColumnHeaderBand1 = &QuickRep1.columnHeader;
+    ColumnHeaderBand1->name = QStringLiteral("ColumnHeaderBand1");
+    ColumnHeaderBand1->height = px(20);
+    ColumnHeaderBand1->background = QColor(0xC0, 0xC0, 0xC0);
+    DetailBand1 = &QuickRep1.detail;
+    DetailBand1->name = QStringLiteral("DetailBand1");
+    DetailBand1->height = px(17);
+    DetailBand1->background = Qt::white;
+    QRBand2->height = px(66);
+    place(QRImage1, 0, 0, 160, 61);
+    place(QRLabel1, 0, 40, kPortraitWidth, 24);
+    QRShape1->visible = false;
+    ShapeRodape->visible = false;
+    BordaRodape = &QRBand4->add<Shape>({});
+    BordaRodape->name = QStringLiteral("BordaRodape");
+    BordaRodape->type = Shape::Type::HLine;
+    place(BordaRodape, 0, 0, kPortraitWidth, 0);
+    place(QRLabel5, 393, 4, 56, 14);
+    place(QRSysData1, 451, 4, 68, 14);
+    QuickRep1.data = &Dados;
+}
+
+int TF_Listagem5::Colunas() const { return countColumns(ColumnHeaderBand1); }
+
+void TF_Listagem5::CriaRelatorio(const TListagemOrigem& cxGridTV) { cria(cxGridTV, false); }
+void TF_Listagem5::CriaRelatorioBanded(const TListagemOrigem& cxGridBDTV) { cria(cxGridBDTV, true); }
+
+void TF_Listagem5::cria(const TListagemOrigem& view, bool onlyVisible)
+{
+    Dados.setQuery(view.DataSet);
+    if (!view.DataSet) return;
+    for (size_t i = 0; i < view.Colunas.size(); ++i) {
+        const ui::Column& c = *view.Colunas[i];
+        if (onlyVisible && !c.visible) continue;
+        int align = Qt::AlignLeft;
+        if (db::Field* f = view.DataSet->findField(c.fieldName)) {
+            switch (f->dataType()) {
+            case db::FieldType::String:
+            case db::FieldType::Integer:
+            case db::FieldType::Float:
+            case db::FieldType::DateTime:
+                align = Qt::AlignRight;
+                break;
+            default:
+                break;
+            }
+        }
+        builder_.AdicionaColuna(c.fieldName, captionOf(c, view.DataSet), widthOf(view, i), align, align);
+    }
+}
+
+void TF_Listagem5::Imprime(const TListagemOrigem& View, bool Banded, const QString& Caption, QWidget* parent)
+{
+    TF_Listagem5 listagem;
+    if (Banded) listagem.CriaRelatorioBanded(View);
+    else listagem.CriaRelatorio(View);
+    listagem.QRLabel1->caption = QStringLiteral("Listagem ") + Caption;
+    listagem.Preview(parent);
+}
