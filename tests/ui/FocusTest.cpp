@@ -5,6 +5,8 @@
 #include "platform/ui/KeyPreview.h"
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -142,4 +144,36 @@ TEST(ExitHandler, WindowActivationRunsNoHandlers)
     EXPECT_EQ(f.exits, 0);
     EXPECT_EQ(f.enters, 0);
     EXPECT_TRUE(f.a->hasFocus());
+}
+
+TEST(ExitHandler, ARealMessageBoxInTheHandlerStillEndsWithTheFocusKept)
+{
+    Form f;
+    showActive(f.w);
+    f.a->setFocus();
+    f.enters = 0;
+    int aEnters = 0;
+    ui::setOnEnter(f.a, [&] { ++aEnters; });
+    ui::setOnExit(f.a, [&] {
+        // The box takes the activation away and gives it back before the handler refuses.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Aviso"), QStringLiteral("Material não Cadastrado no Sistema!"),
+                        QMessageBox::Ok, &f.w);
+        QTimer::singleShot(50, &box, &QDialog::accept);
+        box.exec();
+        throw db::Abort();
+    });
+    QTest::keyClick(f.a, Qt::Key_Tab);
+    // The window manager gives the activation back to the form once the box is gone.
+    showActive(f.w);
+    EXPECT_EQ(QApplication::focusWidget(), f.a);
+    EXPECT_EQ(f.enters, 0);
+    EXPECT_EQ(aEnters, 0);
+
+    // Switching windows afterwards is no entry either.
+    QWidget other;
+    showActive(other);
+    showActive(f.w);
+    EXPECT_TRUE(f.a->hasFocus());
+    EXPECT_EQ(aEnters, 0);
+    EXPECT_EQ(f.enters, 0);
 }

@@ -320,3 +320,20 @@ TEST_F(GridFixture, DataSourceDestroyedBeforeTheGridIsForgotten)
     EXPECT_EQ(view->dataSource(), nullptr);
     delete view;   // must not touch the destroyed data source
 }
+
+TEST_F(GridFixture, EllipsisButtonOfAColumnCallsItsHandlerWithTheRowCurrent)
+{
+    auto* view = place(new ui::TableView);
+    view->addColumn(QStringLiteral("ID"));
+    ui::Column& obs = view->addColumn(QStringLiteral("NAME"), QStringLiteral("Observação"), ui::Column::Editor::Ellipsis);
+    view->setColumnWidth(1, 160);
+    view->setDataSource(&ds);
+    QStringList clicked;
+    obs.onButtonClick = [&](ui::Column&) { clicked << q.fieldByName(QStringLiteral("NAME")).asString(); };
+    EXPECT_FALSE(view->model()->flags(view->model()->index(0, 1)) & Qt::ItemIsEditable);
+    QApplication::processEvents();
+    const QRect cell = view->visualRect(view->model()->index(2, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("ord 3")});
+}
