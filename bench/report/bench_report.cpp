@@ -1,0 +1,220 @@
+// Pages per second and peak memory of the report engine writing a 1,000-page grouped report to PDF,
+// against plain QPdfWriter drawing the same strings at the same positions. Each side runs in its own
+// child process so its peak resident memory is its own.
+#include "platform/report/Output.h"
+#include "platform/report/Report.h"
+#include "platform/report/RowSource.h"
+#include <QApplication>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace report;
+
+namespace {
+
+constexpr int kRows = 45000;   // about 1,000 A4 pages with the layout below
+
+void buildReport(Report& r, MemoryRows& rows)
+{
+    rows.setColumns({"FORNECEDOR", "ORDEM", "EMISSAO", "QTDE", "VALOR", "PENDENTE"});
+    for (int i = 0; i < kRows; ++i)
+        rows.addRow({QString("Fornecedor %1").arg(i / 45 + 1, 5, 10, QChar('0')), QString("2024/%1").arg(i + 1),
+                     QDate(2024, 1, 1).addDays(i % 365), double(i % 97), 1000.0 + i * 1.25, (i % 13) * 10.5});
+    r.data = &rows;
+    r.title = "Benchmark";
+    r.printTime = QDateTime(QDate(2025, 1, 2), QTime(8, 30));
+    r.page.marginTop = r.page.marginBottom = r.page.marginLeft = r.page.marginRight = 10;
+    r.pageHeader.height = 14;
+    r.pageHeader.addLabel({0, 0, 190, 8}, "Relação de Ordens de Compra Pendentes", {"Arial", 14, true}, Qt::AlignRight);
+    r.pageHeader.addLine(0, 12, 190);
+    r.pageFooter.height = 8;
+    r.pageFooter.addLine(0, 1, 190);
+    auto& when = r.pageFooter.add<SysData>({80, 2, 50, 4});
+    when.what = SysData::What::DateTime;
+    when.prefix = "Emissão: ";
+    auto& page = r.pageFooter.add<SysData>({150, 2, 40, 4});
+    page.what = SysData::What::PageNumber;
+    page.prefix = "Pag.: ";
+    page.alignment = Qt::AlignRight;
+    const Font f{"Arial", 8};
+    r.detail.height = 3.8;
+    r.detail.addText({0, 0, 30, 3.8}, "ORDEM", {}, f);
+    r.detail.addText({32, 0, 25, 3.8}, "EMISSAO", {}, f);
+    r.detail.addText({60, 0, 25, 3.8}, "QTDE", "#,0.00;-#,0.00", f, Qt::AlignRight);
+    r.detail.addText({90, 0, 35, 3.8}, "VALOR", "#,0.00;-#,0.00", f, Qt::AlignRight);
+    r.detail.addText({130, 0, 35, 3.8}, "PENDENTE", "#,0.00;-#,0.00", f, Qt::AlignRight);
+    Group& g = r.addGroup("Fornecedor", "FORNECEDOR");
+    g.keepTogether = true;
+    g.header.height = 5;
+    g.header.addText({0, 0, 100, 5}, "FORNECEDOR", {}, {"Arial", 9, true});
+    g.footer.height = 5;
+    g.footer.addLabel({0, 0, 40, 4}, "Total Fornecedor", f);
+    for (auto [field, left] : {std::pair{"VALOR", 90.0}, std::pair{"PENDENTE", 130.0}}) {
+        auto& c = g.footer.add<Calc>({left, 0, 35, 4});
+        c.field = field;
+        c.displayFormat = "#,0.00;-#,0.00";
+        c.resetGroup = &g;
+        c.font = f;
+        c.alignment = Qt::AlignRight;
+    }
+}
+
+struct Text {
+    QRectF rect;
+    QString text;
+    Font font;
+    int align;
+};
+
+// Engine side: layout and PDF timed; the strings and positions saved afterwards for the reference.
+int runEngine(const QString& pdf, const QString& dump)
+{
+    MemoryRows rows;
+    Report r;
+    buildReport(r, rows);
+    QElapsedTimer t;
+    t.start();
+    Document d = r.render();
+    const qint64 layoutMs = t.elapsed();
+    writePdf(d, pdf);
+    const qint64 totalMs = t.elapsed();
+    std::printf("%d %lld %lld\n", d.pageCount(), totalMs, layoutMs);
+    std::fflush(stdout);
+    QFile f(dump);
+    f.open(QIODevice::WriteOnly);
+    QDataStream s(&f);
+    s << qint32(d.pageCount());
+    for (const Page& p : d.pages) {
+        qint32 n = 0;
+        for (const auto& c : p.commands) n += c.type == DrawCommand::Type::Text;
+        s << n;
+        for (const auto& c : p.commands)
+            if (c.type == DrawCommand::Type::Text)
+                s << c.rect << c.text << c.font.family << c.font.pointSize << c.font.bold << qint32(c.alignment);
+    }
+    return 0;
+}
+
+// Reference side: the same strings drawn straight with QPdfWriter, fonts in points.
+int runReference(const QString& pdf, const QString& dump)
+{
+    QFile f(dump);
+    f.open(QIODevice::ReadOnly);
+    QDataStream s(&f);
+    qint32 pages = 0;
+    s >> pages;
+    std::vector<std::vector<Text>> all(pages);
+    for (auto& page : all) {
+        qint32 n = 0;
+        s >> n;
+        page.resize(n);
+        for (Text& t : page) {
+            qint32 a;
+            s >> t.rect >> t.text >> t.font.family >> t.font.pointSize >> t.font.bold >> a;
+            t.align = a;
+        }
+    }
+    installFontSubstitutions();
+    QElapsedTimer t;
+    t.start();
+    {
+        QPdfWriter w(pdf);
+        w.setPageSize(QPageSize(QPageSize::A4));
+        w.setPageMargins(QMarginsF());
+        QPainter p(&w);
+        const double k = w.resolution() / 25.4;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i) w.newPage();
+            QString family;
+            double size = 0;
+            bool bold = false;
+            for (const Text& x : all[i]) {
+                if (x.font.family != family || x.font.pointSize != size || x.font.bold != bold) {
+                    QFont font(x.font.family);
+                    font.setPointSizeF(x.font.pointSize);
+                    font.setBold(x.font.bold);
+                    p.setFont(font);
+                    family = x.font.family, size = x.font.pointSize, bold = x.font.bold;
+                }
+                p.drawText(QRectF(x.rect.left() * k, x.rect.top() * k, x.rect.width() * k, x.rect.height() * k),
+                           x.align | Qt::AlignTop | Qt::TextDontClip, x.text);
+            }
+        }
+    }
+    std::printf("%d %lld 0\n", pages, t.elapsed());
+    return 0;
+}
+
+struct Child {
+    int pages = 0;
+    double seconds = 0;
+    double layoutSeconds = 0;
+    long maxRssKb = 0;
+};
+
+Child spawn(const char* self, const char* mode, const QString& pdf, const QString& dump)
+{
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    const QByteArray a = pdf.toLocal8Bit(), b = dump.toLocal8Bit();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        execl(self, self, mode, a.constData(), b.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[256] = {};
+    ssize_t got = 0, n;
+    while ((n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0) got += n;
+    close(fds[0]);
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    Child c;
+    long long ms = 0, layout = 0;
+    std::sscanf(buf, "%d %lld %lld", &c.pages, &ms, &layout);
+    c.seconds = ms / 1000.0;
+    c.layoutSeconds = layout / 1000.0;
+    c.maxRssKb = ru.ru_maxrss;
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        const QString mode = argv[1];
+        return mode == "engine" ? runEngine(argv[2], argv[3]) : runReference(argv[2], argv[3]);
+    }
+    QTemporaryDir dir;
+    const QString dump = dir.filePath("texts.bin");
+    Child ours = spawn("/proc/self/exe", "engine", dir.filePath("engine.pdf"), dump);
+    Child ref = spawn("/proc/self/exe", "reference", dir.filePath("reference.pdf"), dump);
+    if (ours.pages <= 0 || ref.pages != ours.pages) {
+        std::fprintf(stderr, "benchmark failed: pages %d / %d\n", ours.pages, ref.pages);
+        return 1;
+    }
+    const double ourRate = ours.pages / ours.seconds, refRate = ref.pages / ref.seconds;
+    std::printf("report to PDF, %d pages (grouped, %d rows)\n", ours.pages, kRows);
+    std::printf("  engine (layout + PDF):   %8.1f pages/s  (%.2f s, layout %.2f s)  peak RSS %6.1f MB\n", ourRate,
+                ours.seconds, ours.layoutSeconds, ours.maxRssKb / 1024.0);
+    std::printf("  plain QPdfWriter:        %8.1f pages/s  (%.2f s)                   peak RSS %6.1f MB\n", refRate,
+                ref.seconds, ref.maxRssKb / 1024.0);
+    std::printf("  ratio engine/reference:  speed %.2f   memory %.2f\n", ourRate / refRate,
+                double(ours.maxRssKb) / double(ref.maxRssKb));
+    return 0;
+}
