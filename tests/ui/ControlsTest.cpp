@@ -92,7 +92,7 @@ TEST(EnterNavigation, MovesToTheNextControlWithTheMemoAndGridRules)
 
 namespace {
 
-class BoundFixture : public DbFixture {
+class DataAware : public DbFixture {
 protected:
     void SetUp() override
     {
@@ -126,7 +126,7 @@ protected:
 
 } // namespace
 
-TEST_F(BoundFixture, EditsReachTheFieldOnExitOrBeforePost)
+TEST_F(DataAware, EditsReachTheFieldOnExitOrBeforePost)
 {
     auto* edit = add(new ui::DBEdit);
     auto* other = add(new QLineEdit);
@@ -185,7 +185,7 @@ TEST_F(BoundFixture, EditsReachTheFieldOnExitOrBeforePost)
     EXPECT_FALSE(ui::moveFocus(edit));
 }
 
-TEST_F(BoundFixture, CheckBoxRadioGroupAndLookupWriteTheirValues)
+TEST_F(DataAware, CheckBoxRadioGroupAndLookupWriteTheirValues)
 {
     auto* check = add(new ui::DBCheckBox(QStringLiteral("Ativo")));
     check->valueChecked = QStringLiteral("S");
@@ -237,7 +237,7 @@ TEST_F(BoundFixture, CheckBoxRadioGroupAndLookupWriteTheirValues)
     EXPECT_EQ(companies.fieldByName(QStringLiteral("CODIGO")).asInteger(), 2);
 }
 
-TEST_F(BoundFixture, DataGridTakesEnterAsTheNextColumnWrappingToTheFirst)
+TEST_F(DataAware, DataGridTakesEnterAsTheNextColumnWrappingToTheFirst)
 {
     auto* grid = add(new ui::DataGrid);
     grid->setDataSource(&ds);
@@ -256,7 +256,7 @@ TEST_F(BoundFixture, DataGridTakesEnterAsTheNextColumnWrappingToTheFirst)
     EXPECT_FALSE(after->hasFocus());
 }
 
-TEST_F(BoundFixture, ADatasetWithNowhereToWriteIsNotEditedByItsControls)
+TEST_F(DataAware, ADatasetWithNowhereToWriteIsNotEditedByItsControls)
 {
     db::Query plain;
     plain.setSql(QStringLiteral("SELECT id, obs FROM pedido ORDER BY id"));

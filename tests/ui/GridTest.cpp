@@ -17,7 +17,7 @@ namespace {
 
 using LargeQuery = DbFixture;
 
-class GridFixture : public DbFixture {
+class GridViews : public DbFixture {
 protected:
     void SetUp() override
     {
@@ -98,7 +98,7 @@ TEST_F(LargeQuery, DataGridShowsFirstScreenOfALargeQueryWithoutReadingItAll)
     EXPECT_EQ(grid->currentIndex().row(), 19999);
 }
 
-TEST_F(GridFixture, CurrentRowFollowsTheDatasetBothWays)
+TEST_F(GridViews, CurrentRowFollowsTheDatasetBothWays)
 {
     auto* grid = place(new ui::DataGrid);
     grid->setDataSource(&ds);
@@ -109,7 +109,7 @@ TEST_F(GridFixture, CurrentRowFollowsTheDatasetBothWays)
     EXPECT_EQ(grid->selectedField()->fieldName().toUpper(), QStringLiteral("NAME"));
 }
 
-TEST_F(GridFixture, DataGridColumnsTitleClickAndInlineEditWrittenWhenTheRowIsLeft)
+TEST_F(GridViews, DataGridColumnsTitleClickAndInlineEditWrittenWhenTheRowIsLeft)
 {
     auto* grid = place(new ui::DataGrid);
     grid->addColumn(QStringLiteral("ID"), QStringLiteral("Código"));
@@ -144,7 +144,7 @@ TEST_F(GridFixture, DataGridColumnsTitleClickAndInlineEditWrittenWhenTheRowIsLef
     EXPECT_EQ(stored(QStringLiteral("SELECT name FROM ord WHERE id = 2")).toString(), QStringLiteral("changed"));
 }
 
-TEST_F(GridFixture, CheckBoxAndDateColumnsPostAtOnce)
+TEST_F(GridViews, CheckBoxAndDateColumnsPostAtOnce)
 {
     auto* view = place(new ui::TableView);
     view->addColumn(QStringLiteral("SEL"), {}, ui::Column::Editor::CheckBox);
@@ -177,7 +177,7 @@ TEST_F(GridFixture, CheckBoxAndDateColumnsPostAtOnce)
     EXPECT_EQ(view->currentIndex().column(), 0);
 }
 
-TEST_F(GridFixture, EnterStepsThroughCellsAndWrapsToTheNextRow)
+TEST_F(GridViews, EnterStepsThroughCellsAndWrapsToTheNextRow)
 {
     auto* view = place(new ui::TableView);
     view->addColumn(QStringLiteral("ID"));
@@ -194,7 +194,7 @@ TEST_F(GridFixture, EnterStepsThroughCellsAndWrapsToTheNextRow)
     EXPECT_EQ(q.recNo(), 2);
 }
 
-TEST_F(GridFixture, ColouringCallbackDecidesEachCellsColours)
+TEST_F(GridViews, ColouringCallbackDecidesEachCellsColours)
 {
     auto* view = place(new ui::TableView);
     view->addColumn(QStringLiteral("NAME"));
@@ -225,7 +225,7 @@ TEST_F(GridFixture, ColouringCallbackDecidesEachCellsColours)
     EXPECT_EQ(img.pixelColor(probe), magenta);
 }
 
-TEST_F(GridFixture, FooterSummariesFollowTheRows)
+TEST_F(GridViews, FooterSummariesFollowTheRows)
 {
     auto* view = place(new ui::BandedTableView);
     const int totals = view->addBand(QStringLiteral("Total Ordens Compra"));
@@ -251,7 +251,7 @@ TEST_F(GridFixture, FooterSummariesFollowTheRows)
     EXPECT_DOUBLE_EQ(view->summaryValue(2), 1602.0 / 4);
 }
 
-TEST_F(GridFixture, DetailLevelShowsTheExpandedRowsChildrenAndNewRowsGetTheMasterKey)
+TEST_F(GridViews, DetailLevelShowsTheExpandedRowsChildrenAndNewRowsGetTheMasterKey)
 {
     exec(QStringLiteral("CREATE TABLE entrega (id INTEGER, id_ord INTEGER, qtd REAL)"));
     for (auto [id, ord, qtd] : {std::tuple{1, 1, 4.0}, {2, 1, 5.0}, {3, 2, 7.0}})
@@ -307,7 +307,7 @@ TEST_F(GridFixture, DetailLevelShowsTheExpandedRowsChildrenAndNewRowsGetTheMaste
     EXPECT_EQ(master->model()->rowCount(), 4);
 }
 
-TEST_F(GridFixture, DataSourceDestroyedBeforeTheGridIsForgotten)
+TEST_F(GridViews, DataSourceDestroyedBeforeTheGridIsForgotten)
 {
     auto* view = place(new ui::TableView);
     {
@@ -321,7 +321,7 @@ TEST_F(GridFixture, DataSourceDestroyedBeforeTheGridIsForgotten)
     delete view;   // must not touch the destroyed data source
 }
 
-TEST_F(GridFixture, EllipsisButtonOfAColumnCallsItsHandlerWithTheRowCurrent)
+TEST_F(GridViews, EllipsisButtonOfAColumnCallsItsHandlerWithTheRowCurrent)
 {
     auto* view = place(new ui::TableView);
     view->addColumn(QStringLiteral("ID"));
