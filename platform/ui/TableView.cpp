@@ -181,6 +181,8 @@ TableView::TableView(QWidget* parent) : DataGrid(parent)
     connect(model_, &QAbstractItemModel::rowsRemoved, this, refresh);
     connect(model_, &QAbstractItemModel::modelReset, this, refresh);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, refresh);
+    // A reopened dataset's first record is a new focused record even at the same position.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { lastFocusedRow_ = -2; });
 }
 
 TableView::~TableView() = default;

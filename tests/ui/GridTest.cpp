@@ -337,3 +337,19 @@ TEST_F(GridViews, EllipsisButtonOfAColumnCallsItsHandlerWithTheRowCurrent)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
     EXPECT_EQ(clicked, QStringList{QStringLiteral("ord 3")});
 }
+
+TEST_F(GridViews, FocusedRecordChangedFiresOnMovesAndOnReopen)
+{
+    auto* view = place(new ui::TableView);
+    view->setDataSource(&ds);
+    QList<int> rows;
+    QObject::connect(view, &ui::TableView::focusedRecordChanged, [&](int row) { rows << row; });
+    q.setRecNo(3);
+    view->setCurrentIndex(view->model()->index(1, 0));
+    q.setRecNo(2);   // already there: nothing new
+    EXPECT_EQ(rows, (QList<int>{2, 1}));
+    rows.clear();
+    q.close();
+    q.open();
+    EXPECT_EQ(rows, (QList<int>{-1, 0}));
+}
