@@ -2,7 +2,10 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/BandedTableView.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/TableView.h"
+#include <QHeaderView>
 #include "platform/ui/GridColumn.h"
 
 namespace {
@@ -90,18 +93,22 @@ TF_Listagem::TF_Listagem()
 
 int TF_Listagem::Colunas() const { return countColumns(ColumnHeaderBand1); }
 
-void TF_Listagem::CriaRelatorio(ui::DataGrid* Grid)
+TListagemOrigem TF_Listagem5::Origem(ui::DataGrid* Grid)
 {
     TListagemOrigem o;
-    db::DataSource* ds = Grid ? Grid->dataSource() : nullptr;
+    if (!Grid) return o;
+    db::DataSource* ds = Grid->dataSource();
     o.DataSet = ds ? ds->dataSet() : nullptr;
-    if (Grid)
-        for (int i = 0; i < Grid->columnCount(); ++i) {
-            o.Colunas.push_back(&Grid->column(i));
-            o.Larguras.push_back(Grid->column(i).width > 0 ? Grid->column(i).width : Grid->columnWidth(i));
-        }
-    CriaRelatorio(o);
+    QHeaderView* header = Grid->horizontalHeader();
+    for (int visual = 0; visual < Grid->columnCount(); ++visual) {
+        const int i = header && header->count() == Grid->columnCount() ? header->logicalIndex(visual) : visual;
+        o.Colunas.push_back(&Grid->column(i));
+        o.Larguras.push_back(Grid->column(i).width > 0 ? Grid->column(i).width : Grid->columnWidth(i));
+    }
+    return o;
 }
+
+void TF_Listagem::CriaRelatorio(ui::DataGrid* Grid) { CriaRelatorio(TF_Listagem5::Origem(Grid)); }
 
 void TF_Listagem::CriaRelatorio(const TListagemOrigem& Grid)
 {
@@ -157,6 +164,8 @@ TF_Listagem5::TF_Listagem5()
 int TF_Listagem5::Colunas() const { return countColumns(ColumnHeaderBand1); }
 
 void TF_Listagem5::CriaRelatorio(const TListagemOrigem& cxGridTV) { cria(cxGridTV, false); }
+void TF_Listagem5::CriaRelatorio(ui::TableView* cxGridTV) { cria(Origem(cxGridTV), false); }
+void TF_Listagem5::CriaRelatorio(ui::BandedTableView* cxGridBDTV) { cria(Origem(cxGridBDTV), true); }
 void TF_Listagem5::CriaRelatorioBanded(const TListagemOrigem& cxGridBDTV) { cria(cxGridBDTV, true); }
 
 void TF_Listagem5::cria(const TListagemOrigem& view, bool onlyVisible)

@@ -8,7 +8,9 @@ namespace db {
 class Query;
 }
 namespace ui {
+class BandedTableView;
 class DataGrid;
+class TableView;
 struct Column;
 } // namespace ui
 
@@ -64,9 +66,13 @@ public:
 
     // From a table view: all its columns in view order. From a banded view: the columns it shows.
     // Captions and values are right-aligned for text, integer, float and date-time fields.
+    void CriaRelatorio(ui::TableView* cxGridTV);
+    void CriaRelatorio(ui::BandedTableView* cxGridBDTV);
     void CriaRelatorio(const TListagemOrigem& cxGridTV);
     void CriaRelatorioBanded(const TListagemOrigem& cxGridBDTV);
     static void Imprime(const TListagemOrigem& View, bool Banded, const QString& Caption, QWidget* parent = nullptr);
+    // The columns of a grid in the order they are shown, with their widths on the screen.
+    static TListagemOrigem Origem(ui::DataGrid* Grid);
 
     report::QueryRows Dados;
     int Colunas() const;

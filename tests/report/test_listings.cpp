@@ -5,7 +5,9 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/report/Output.h"
+#include "platform/ui/BandedTableView.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/GridColumn.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -166,6 +168,23 @@ TEST(Listing, ViewsAlignByFieldTypeAndBandedViewsListOnlyShownColumns)
     TF_Listagem5 banded;
     banded.CriaRelatorioBanded(origin(&d.q, cols));
     EXPECT_EQ(banded.Colunas(), 4);
+
+    // The same through the grid suite's views.
+    db::DataSource ds(&d.q);
+    ui::TableView tv;
+    tv.setDataSource(&ds);
+    tv.addColumn("CODIGO", "Código");
+    tv.addColumn("OBS", "Obs").visible = false;
+    ui::BandedTableView bv;
+    bv.setDataSource(&ds);
+    const int b = bv.addBand("Dados");
+    bv.addColumn(b, "CODIGO", "Código");
+    bv.addColumn(b, "OBS", "Obs").visible = false;
+    TF_Listagem5 fromTv, fromBv;
+    fromTv.CriaRelatorio(&tv);
+    fromBv.CriaRelatorio(&bv);
+    EXPECT_EQ(fromTv.Colunas(), 2);
+    EXPECT_EQ(fromBv.Colunas(), 1);
 }
 
 TEST(Listing, PrintsTitleLogoRowsAndFooterAndHandlesAnEmptyDataset)

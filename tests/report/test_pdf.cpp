@@ -64,7 +64,9 @@ TEST(ReportPdf, WritesPagesTextsAndTotalsReadableByOtherPrograms)
     const QString pdf = dir.filePath("amostra.pdf");
     Sample s;
     Document d = s.r.render();
-    writePdf(d, pdf);
+    s.r.device = Device::PdfFile;   // the report's own print to a file: the same pages again
+    s.r.fileName = pdf;
+    s.r.print();
 
     EXPECT_EQ(fixtures::pdfPages(pdf), d.pageCount());
     EXPECT_GE(d.pageCount(), 3);
