@@ -143,8 +143,14 @@ TEST(ReportPdf, AFileThatCannotBeWrittenFailsClearlyAndLeavesNoPartialFile)
     QDir().mkpath(dir.filePath("taken.pdf"));
     EXPECT_THROW(writePdf(d, dir.filePath("taken.pdf")), ReportError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+}
 
+TEST(ReportPdf, AFailedWriteKeepsThePreviousFileAsItWas)
+{
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    QTemporaryDir dir;
+    Sample s;
+    Document d = s.r.render();
     // A folder without write permission keeps the previous file as it was.
     const QString locked = dir.filePath("locked");
     QDir().mkpath(locked);
