@@ -2,6 +2,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CellDelegate.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/QueryModel.h"
 #include <QHeaderView>
@@ -12,6 +13,7 @@ namespace ui {
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new QueryModel(&columns_, this))
 {
     setModel(model_);
+    setItemDelegate(new CellDelegate(model_, this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(14);

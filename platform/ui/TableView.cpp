@@ -2,7 +2,7 @@
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/CellDelegate.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Look.h"
@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <cmath>
 
 namespace ui {
@@ -30,9 +29,9 @@ QRect ellipsisRect(const QRect& cell)
 } // namespace
 
 // Paints cells with the colouring callback and provides the date and ellipsis editors.
-class GridDelegate : public QStyledItemDelegate {
+class GridDelegate : public CellDelegate {
 public:
-    explicit GridDelegate(TableView* view) : QStyledItemDelegate(view), view_(view) {}
+    explicit GridDelegate(TableView* view) : CellDelegate(view->queryModel(), view), view_(view) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -65,41 +64,6 @@ public:
         }
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        Column* col = view_->queryModel()->column(index.column());
-        if (col && col->editor == Column::Editor::Date) {
-            auto* e = new DateEdit(parent);
-            e->setMaximumWidth(QWIDGETSIZE_MAX);
-            return e;
-        }
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (auto* e = qobject_cast<DateEdit*>(editor)) {
-            e->setDate(index.data(Qt::EditRole).toDate());
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        if (auto* e = qobject_cast<DateEdit*>(editor)) {
-            if (!e->isEmpty() && !e->date().isValid())
-                return;   // its exit check has refused it
-            if (e->date() != index.data(Qt::EditRole).toDate())
-                model->setData(index, e->date(), Qt::EditRole);
-            return;
-        }
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            if (line->text() == index.data(Qt::EditRole).toString())
-                return;   // untouched: nothing to write
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
     bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
     {
@@ -111,7 +75,7 @@ public:
                 return true;
             }
         }
-        return QStyledItemDelegate::editorEvent(e, model, option, index);
+        return CellDelegate::editorEvent(e, model, option, index);
     }
 
 private:

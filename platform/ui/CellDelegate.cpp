@@ -1,0 +1,54 @@
+#include "platform/ui/CellDelegate.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/QueryModel.h"
+#include <QLineEdit>
+
+namespace ui {
+
+CellDelegate::CellDelegate(QueryModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+bool CellDelegate::isDateCell(const QModelIndex& index) const
+{
+    Column* col = model_->column(index.column());
+    if (col && col->editor == Column::Editor::Date)
+        return true;
+    db::Field* f = model_->fieldOf(index.column());
+    return f && (f->dataType() == db::FieldType::Date || f->dataType() == db::FieldType::DateTime);
+}
+
+QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (isDateCell(index)) {
+        auto* e = new DateEdit(parent);
+        e->setMaximumWidth(QWIDGETSIZE_MAX);
+        return e;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* e = qobject_cast<DateEdit*>(editor)) {
+        e->setDate(index.data(Qt::EditRole).toDate());
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* e = qobject_cast<DateEdit*>(editor)) {
+        if (!e->isEmpty() && !e->date().isValid())
+            return;   // its exit check has refused it
+        if (e->date() != index.data(Qt::EditRole).toDate())
+            model->setData(index, e->date(), Qt::EditRole);
+        return;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        if (line->text() == index.data(Qt::EditRole).toString())
+            return;   // untouched: nothing to write
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+} // namespace ui
