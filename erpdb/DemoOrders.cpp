@@ -119,20 +119,20 @@ private:
         std::vector<std::vector<double>> gradeLines; // per line: sizes then destination count at the back
     };
 
+    // A quantity worth between about R$ 150 and R$ 25,000 at the material's price, in the steps buyers use.
     double quantityFor(const Material& m)
     {
-        const QString& u = m.unit;
         if (m.kind == 'S')
             return double(rng_.range(1, 3));
+        const double worth = std::exp(rng_.between(std::log(150.0), std::log(25000.0)));
+        const double raw = worth / std::max(0.01, m.price);
+        const QString& u = m.unit;
+        double step = 1;
         if (u == QLatin1String("PC") || u == QLatin1String("UN"))
-            return double(rng_.range(1, 40) * 25);
-        if (u == QLatin1String("M"))
-            return double(rng_.range(5, 150) * 10);
-        if (u == QLatin1String("KG"))
-            return double(rng_.range(4, 80) * 5);
-        if (u == QLatin1String("L"))
-            return double(rng_.range(1, 40) * 5);
-        return double(rng_.range(2, 60));
+            step = raw > 1000 ? 100 : raw > 100 ? 25 : raw > 20 ? 5 : 1;
+        else if (u == QLatin1String("M") || u == QLatin1String("KG") || u == QLatin1String("L"))
+            step = raw > 100 ? 10 : raw > 20 ? 5 : 1;
+        return std::max(step, std::round(raw / step) * step);
     }
 
     void writeItems(const Plan& p, int year, int number, std::vector<Item>& items, int buyer);
