@@ -6,13 +6,13 @@
 #include "platform/report/RowSource.h"
 #include <QApplication>
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +21,15 @@ using namespace report;
 
 namespace {
 
-constexpr int kRows = 45000;   // about 1,000 A4 pages with the layout below
+constexpr int kRows = 45000;
+
+// CPU time of this process in milliseconds: the machine is shared, wall time would measure the neighbours.
+qint64 cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}   // about 1,000 A4 pages with the layout below
 
 void buildReport(Report& r, MemoryRows& rows)
 {
@@ -81,12 +89,11 @@ int runEngine(const QString& pdf, const QString& dump)
     MemoryRows rows;
     Report r;
     buildReport(r, rows);
-    QElapsedTimer t;
-    t.start();
+    const qint64 start = cpuMs();
     Document d = r.render();
-    const qint64 layoutMs = t.elapsed();
+    const qint64 layoutMs = cpuMs() - start;
     writePdf(d, pdf);
-    const qint64 totalMs = t.elapsed();
+    const qint64 totalMs = cpuMs() - start;
     std::printf("%d %lld %lld\n", d.pageCount(), totalMs, layoutMs);
     std::fflush(stdout);
     QFile f(dump);
@@ -124,8 +131,7 @@ int runReference(const QString& pdf, const QString& dump)
         }
     }
     installFontSubstitutions();
-    QElapsedTimer t;
-    t.start();
+    const qint64 start = cpuMs();
     {
         QPdfWriter w(pdf);
         w.setPageSize(QPageSize(QPageSize::A4));
@@ -150,7 +156,7 @@ int runReference(const QString& pdf, const QString& dump)
             }
         }
     }
-    std::printf("%d %lld 0\n", pages, t.elapsed());
+    std::printf("%d %lld 0\n", pages, cpuMs() - start);
     return 0;
 }
 
@@ -210,9 +216,9 @@ int main(int argc, char** argv)
     }
     const double ourRate = ours.pages / ours.seconds, refRate = ref.pages / ref.seconds;
     std::printf("report to PDF, %d pages (grouped, %d rows)\n", ours.pages, kRows);
-    std::printf("  engine (layout + PDF):   %8.1f pages/s  (%.2f s, layout %.2f s)  peak RSS %6.1f MB\n", ourRate,
+    std::printf("  engine (layout + PDF):   %8.1f pages/s  (%.2f s CPU, layout %.2f s)  peak RSS %6.1f MB\n", ourRate,
                 ours.seconds, ours.layoutSeconds, ours.maxRssKb / 1024.0);
-    std::printf("  plain QPdfWriter:        %8.1f pages/s  (%.2f s)                   peak RSS %6.1f MB\n", refRate,
+    std::printf("  plain QPdfWriter:        %8.1f pages/s  (%.2f s CPU)                   peak RSS %6.1f MB\n", refRate,
                 ref.seconds, ref.maxRssKb / 1024.0);
     std::printf("  ratio engine/reference:  speed %.2f   memory %.2f\n", ourRate / refRate,
                 double(ours.maxRssKb) / double(ref.maxRssKb));

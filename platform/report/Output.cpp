@@ -12,16 +12,16 @@ namespace report {
 
 namespace {
 
-QRectF units(const QRectF& mm)
+QRectF units(const QRectF& mm, double k)
 {
-    return QRectF(mm.left() * kUnitsPerMm, mm.top() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm);
+    return QRectF(mm.left() * k, mm.top() * k, mm.width() * k, mm.height() * k);
 }
 
-QPen penFor(const DrawCommand& c)
+QPen penFor(const DrawCommand& c, double k)
 {
     if (!c.pen.isValid()) return Qt::NoPen;
     QPen p(c.pen);
-    p.setWidthF(qMax(0.05, c.penWidth) * kUnitsPerMm);
+    p.setWidthF(qMax(0.05, c.penWidth) * k);
     p.setCapStyle(Qt::FlatCap);
     p.setJoinStyle(Qt::MiterJoin);
     return p;
@@ -39,18 +39,24 @@ QPageLayout layoutFor(const Page& page)
 
 void drawPage(QPainter& painter, const Page& page, double pxPerMm)
 {
+    // Drawn in device pixels with fonts sized for the device: no scaling transform, which keeps the
+    // PDF engine on its plain text path.
     painter.save();
-    painter.scale(pxPerMm / kUnitsPerMm, pxPerMm / kUnitsPerMm);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double k = pxPerMm;
+    const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    const double pointScale = pxPerMm * 25.4 / dpi;
     Font current;
     bool haveFont = false;
     for (const DrawCommand& c : page.commands) {
-        const QRectF r = units(c.rect);
+        const QRectF r = units(c.rect, k);
         switch (c.type) {
         case DrawCommand::Type::Text:
             if (!haveFont || !(c.font == current)) {
-                painter.setFont(qfontFor(c.font));
+                QFont f = qfontFor(c.font);
+                f.setPointSizeF(c.font.pointSize * pointScale);
+                painter.setFont(f);
                 current = c.font;
                 haveFont = true;
             }
@@ -59,13 +65,13 @@ void drawPage(QPainter& painter, const Page& page, double pxPerMm)
                                     | Qt::TextDontClip, c.text);
             break;
         case DrawCommand::Type::Line:
-            painter.setPen(penFor(c));
+            painter.setPen(penFor(c, k));
             painter.drawLine(r.topLeft(), r.bottomRight());
             break;
         case DrawCommand::Type::Rect:
         case DrawCommand::Type::RoundRect:
         case DrawCommand::Type::Ellipse:
-            painter.setPen(penFor(c));
+            painter.setPen(penFor(c, k));
             painter.setBrush(c.brush.isValid() ? QBrush(c.brush) : QBrush(Qt::NoBrush));
             if (c.type == DrawCommand::Type::Rect) painter.drawRect(r);
             else if (c.type == DrawCommand::Type::Ellipse) painter.drawEllipse(r);
@@ -79,7 +85,7 @@ void drawPage(QPainter& painter, const Page& page, double pxPerMm)
             const double side = qMin(r.width(), r.height());
             const QRectF box(r.left(), r.top(), side, side);
             QPen pen(Qt::black);
-            pen.setWidthF(0.2 * kUnitsPerMm);
+            pen.setWidthF(0.2 * k);
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(box);
