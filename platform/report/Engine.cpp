@@ -146,7 +146,9 @@ private:
 
     void startPage()
     {
+        const size_t previous = doc_.pages.empty() ? 64 : doc_.pages.back().commands.size();
         doc_.pages.push_back(Page{ps_.size(), {}});
+        doc_.pages.back().commands.reserve(previous + previous / 4);   // pages are alike: grow once
         y_ = ps_.marginTop;
         if (doc_.pages.size() > 1 || main_.pageHeader.printOnFirstPage)
             printFixed(main_.pageHeader, main_);
