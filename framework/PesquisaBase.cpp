@@ -15,7 +15,7 @@ TPesquisaBase::TPesquisaBase(QWidget* parent) : TFormBase(parent), Query(QString
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
     setSizeable(true, false, true);
-    resize(620, 420);
+    resize(780, 440);
     Query.name = QStringLiteral("Query");
 
     B_OK = addToolButton(QStringLiteral("&OK"), QString(), ui::glyph(ui::Glyph::Ok));
@@ -32,6 +32,7 @@ TPesquisaBase::TPesquisaBase(QWidget* parent) : TFormBase(parent), Query(QString
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    Word_Search->setMinimumWidth(160);
     PanelLayout = new QHBoxLayout(Panel1);
     PanelLayout->setContentsMargins(0, 0, 0, 4);
     ClientLayout->addWidget(Panel1);
@@ -44,6 +45,13 @@ TPesquisaBase::TPesquisaBase(QWidget* parent) : TFormBase(parent), Query(QString
     QFont titles = DBGrid1->horizontalHeader()->font();
     titles.setBold(true);
     DBGrid1->horizontalHeader()->setFont(titles);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // Each new row set sizes the columns to what they show.
+    connect(DBGrid1->model(), &QAbstractItemModel::modelReset, DBGrid1, [this] { DBGrid1->resizeColumnsToContents(); });
+    connect(DBGrid1->model(), &QAbstractItemModel::rowsInserted, DBGrid1, [this](const QModelIndex&, int first) {
+        if (first < 256)   // the first screenful only: later batches must not make the columns jump
+            DBGrid1->resizeColumnsToContents();
+    });
     ClientLayout->addWidget(DBGrid1, 1);
     connect(DBGrid1, &ui::DataGrid::dblClick, this, [this] { run([this] { B_OKClick(); }); });
 

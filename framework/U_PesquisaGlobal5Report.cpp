@@ -196,8 +196,10 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         Tag = p.Style == pgWordSearch ? 1 : 0;
         B_Localiza->setVisible(p.Style == pgWordSearch);
         bindColumns();
+        // Up to three searchable columns share the grid's width; more keep their own widths.
         DBGrid1->horizontalHeader()->setSectionResizeMode(ComboBox1->count() > 3 ? QHeaderView::Interactive
                                                                                 : QHeaderView::Stretch);
+        DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         if (runModal()) {
             QStringList values;
             if (Query.active() && !Query.isEmpty()) {
