@@ -16,6 +16,11 @@ host::ModuleObject moduleObject(T*& global)
         [&global] {
             global = new T;
             host::adopt(global);
+            // Released with the application object instead of by LibExit, the global must not dangle.
+            QObject::connect(global, &QObject::destroyed, [&global, object = global] {
+                if (global == object)
+                    global = nullptr;
+            });
         },
         [&global] {
             T* object = global;
