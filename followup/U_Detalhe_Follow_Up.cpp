@@ -1,0 +1,501 @@
+#include "followup/U_Detalhe_Follow_Up.h"
+#include "followup/FollowUpStatements.h"
+#include "followup/U_Follow_Up.h"
+#include "followup/U_Justificativa_Baixa_Ordem.h"
+#include "followup/WriteOff.h"
+
+#include "host/ModuleObjects.h"
+#include "platform/db/DisplayFormat.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/DBLabel.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/Focus.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Look.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/ui/ToolButton.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+TF_Detalhe_Follow_up* F_Detalhe_Follow_up = nullptr;
+
+namespace {
+
+const QString kBaixar = QStringLiteral("&Baixar Ordem de Compra");
+const QString kCancelarBaixa = QStringLiteral("Cancelar &Baixa");
+const QColor kHighlight(255, 255, 206);
+
+QLabel* boldLabel(const QString& text, QWidget* parent, const QColor& color = QColor(0, 0, 128))
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+double numberOfText(const QString& text)
+{
+    bool ok = false;
+    const double v = db::parseNumber(text, &ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+TF_Detalhe_Follow_up::TF_Detalhe_Follow_up(QWidget* parent) : TF_Single_Form(parent)
+{
+    setObjectName(QStringLiteral("F_Detalhe_Follow_up"));
+    setWindowTitle(QStringLiteral("Detalhe Follow-Up"));
+    setSizeable(true, true, true);
+
+    Q_Fornecedor.name = QStringLiteral("Q_Fornecedor");
+    followup::prepareSupplierOrders(Q_Fornecedor);
+    Q_Fornecedor.cachedUpdates = true;
+    Upd_Fornecedor.modifySql = followup::expectedDateUpdateSql();
+    Q_Fornecedor.setUpdateObject(&Upd_Fornecedor);
+    Q_Fornecedor.afterOpen = [this](db::Query&) { Q_FornecedorAfterOpen(); };
+    Q_Fornecedor.afterPost = [this](db::Query&) { Q_FornecedorAfterPost(); };
+    DSQ_Fornecedor.setDataSet(&Q_Fornecedor);
+
+    Q_Materiais.name = QStringLiteral("Q_Materiais");
+    followup::prepareOrderItems(Q_Materiais);
+    Q_Materiais.afterOpen = [this](db::Query&) { Q_MateriaisAfterOpen(); };
+    DSQ_Materiais.setDataSet(&Q_Materiais);
+
+    ToolBar1->addDivider();
+    B_Pedido = addToolButton(QStringLiteral("Ordem de Compra"), QStringLiteral("Consulta a ordem de compra"),
+                             ui::glyph(ui::Glyph::Order));
+    B_Pedido->setObjectName(QStringLiteral("B_Pedido"));
+    SpeedButton1 = addToolButton(kBaixar, QStringLiteral("Baixa ou cancela a baixa da ordem de compra"),
+                                 ui::glyph(ui::Glyph::WriteOff));
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton2 = addToolButton(QStringLiteral("Enviar Pendências"),
+                                 QStringLiteral("Envia ao fornecedor as ordens pendentes marcadas"),
+                                 ui::glyph(ui::Glyph::Mail));
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    // The order screen and the pending-orders e-mail open from here once they are part of the module.
+    B_Pedido->setEnabled(false);
+    SpeedButton2->setEnabled(false);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { run([this] { SpeedButton1Click(); }); });
+
+    buildHeader();
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    auto* top = new QWidget(splitter);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    buildOrdersGrid();
+    topLayout->addWidget(cxGrid3, 1);
+    buildTotals();
+    topLayout->addWidget(findChild<QWidget*>(QStringLiteral("Panel2")));
+    buildItems();
+    splitter->addWidget(top);
+    splitter->addWidget(gbItens);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    ClientLayout->addWidget(splitter, 1);
+    resize(1100, 680);
+}
+
+TF_Detalhe_Follow_up::~TF_Detalhe_Follow_up()
+{
+    Q_Materiais.close();
+    Q_Fornecedor.close();
+    if (F_Detalhe_Follow_up == this)
+        F_Detalhe_Follow_up = nullptr;
+}
+
+void TF_Detalhe_Follow_up::buildHeader()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* row1 = new QHBoxLayout();
+    auto* row2 = new QHBoxLayout();
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(8, 6, 8, 6);
+    box->addLayout(row1);
+    box->addLayout(row2);
+
+    row1->addWidget(new QLabel(QStringLiteral("Fornecedor"), panel));
+    lblCodigoFornecedor = new ui::DBLabel(panel);
+    lblCodigoFornecedor->setObjectName(QStringLiteral("lblCodigoFornecedor"));
+    lblNomeFornecedor = new ui::DBLabel(panel);
+    lblNomeFornecedor->setObjectName(QStringLiteral("lblNomeFornecedor"));
+    for (ui::DBLabel* l : {lblCodigoFornecedor, lblNomeFornecedor}) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        l->setPalette(p);
+    }
+    // The supplier is the overview's current row.
+    if (F_Follow_Up) {
+        lblCodigoFornecedor->setDataSource(&F_Follow_Up->DSQ_Principal);
+        lblCodigoFornecedor->setDataField(QStringLiteral("CODIGO_FORNECEDOR"));
+        lblNomeFornecedor->setDataSource(&F_Follow_Up->DSQ_Principal);
+        lblNomeFornecedor->setDataField(QStringLiteral("RAZAO_SOCIAL"));
+    }
+    row1->addWidget(lblCodigoFornecedor);
+    row1->addWidget(lblNomeFornecedor, 1);
+
+    row2->addWidget(new QLabel(QStringLiteral("Emissão"), panel));
+    Data = new ui::DateEdit(panel);
+    Data->setObjectName(QStringLiteral("Data"));
+    DataFinal = new ui::DateEdit(panel);
+    DataFinal->setObjectName(QStringLiteral("DataFinal"));
+    row2->addWidget(Data);
+    row2->addWidget(new QLabel(QStringLiteral("a"), panel));
+    row2->addWidget(DataFinal);
+    b_executa = new ui::ToolButton(QString(), panel);
+    b_executa->setObjectName(QStringLiteral("b_executa"));
+    b_executa->setGlyph(ui::glyph(ui::Glyph::Execute));
+    b_executa->setHint(QStringLiteral("F9 Executa Pesquisa"));
+    b_executa->setAutoRaise(true);
+    row2->addWidget(b_executa);
+    row2->addSpacing(16);
+    ckVencidos = new QCheckBox(QStringLiteral("Vencidas"), panel);
+    ckVencidos->setObjectName(QStringLiteral("ckVencidos"));
+    ckAbertos = new QCheckBox(QStringLiteral("Abertas"), panel);
+    ckAbertos->setObjectName(QStringLiteral("ckAbertos"));
+    ckBaixados = new QCheckBox(QStringLiteral("Baixadas"), panel);
+    ckBaixados->setObjectName(QStringLiteral("ckBaixados"));
+    ckVencidos->setChecked(true);
+    ckAbertos->setChecked(true);
+    ckBaixados->setChecked(false);
+    for (auto [box2, color] : {std::pair{ckVencidos, QColor(Qt::red)}, std::pair{ckAbertos, QColor(0, 128, 0)}}) {
+        QPalette p = box2->palette();
+        p.setColor(QPalette::WindowText, color);
+        box2->setPalette(p);
+    }
+    row2->addWidget(ckVencidos);
+    row2->addWidget(ckAbertos);
+    row2->addWidget(ckBaixados);
+    row2->addStretch(1);
+    ClientLayout->addWidget(panel);
+
+    ui::setOnExit(Data, [this] { DataExit(); });
+    ui::setOnExit(DataFinal, [this] { DataFinalExit(); });
+    connect(b_executa, &QToolButton::clicked, this, [this] { run([this] { b_executaClick(); }); });
+    for (QCheckBox* c : {ckVencidos, ckAbertos, ckBaixados})
+        connect(c, &QCheckBox::toggled, this, [this] { run([this] { ckBaixadosPropertiesEditValueChanged(); }); });
+}
+
+void TF_Detalhe_Follow_up::buildOrdersGrid()
+{
+    cxGrid3 = new ui::Grid(this);
+    cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
+    cxGrid3DBTableView1 = cxGrid3->createView<ui::TableView>();
+    auto* v = cxGrid3DBTableView1;
+    v->setObjectName(QStringLiteral("cxGrid3DBTableView1"));
+    v->setDataSource(&DSQ_Fornecedor);
+    v->setColumnsCustomizable(true);
+
+    struct Col { const char* caption; const char* field; ui::Column::Editor editor; bool readOnly; bool highlight; int width; };
+    using E = ui::Column::Editor;
+    const Col cols[] = {
+        {"", "SEL", E::CheckBox, false, false, 28},
+        {"Empresa", "CODIGO_EMPRESA", E::Text, true, false, 55},
+        {"O.Compra", "ORDEM_COMPRA", E::Text, true, false, 80},
+        {"Documento", "DOCUMENTO", E::Text, true, false, 75},
+        {"Situação Redespacho", "SITUACAO_REDESPACHO", E::Text, false, false, 120},
+        {"Emissão", "DATA_EMISSAO", E::Text, true, false, 80},
+        {"Processo Compra", "PROCESSO_COMPRA", E::Text, true, false, 95},
+        {"OC Integração", "ID_INTEGRACAO", E::Text, false, true, 85},
+        {"Prev. Entrega Original", "PREVISAO_ENTREGA_ORIGINAL", E::Text, true, false, 120},
+        {"Prev. Entrega", "PREVISAO_ENTREGA", E::Date, false, false, 95},
+        {"Atraso", "ATRASO", E::Text, true, true, 50},
+        {"Valor Total", "VALOR_TOTAL", E::Text, true, false, 100},
+        {"Valor Pendente", "VALOR_PENDENTE", E::Text, true, true, 100},
+        {"Índice", "DESCRICAO_INDICE", E::Text, true, false, 100},
+        {"Valor no Índice", "VALOR_INDICE", E::Text, true, false, 100},
+        {"Data de Baixa", "DATA_BAIXA", E::Text, true, false, 85},
+        {"Usuário Baixa", "USUARIO_BAIXA", E::Text, true, false, 90},
+        {"Justificativa da Baixa", "JUSTIFICATIVA_BAIXA", E::Text, true, false, 160},
+        {"Quantidade Recebida", "QUANTIDADE_RECEBIDA", E::Text, true, false, 110},
+        {"Quantidade Pendente", "QUANTIDADE_PENDENTE", E::Text, true, false, 110},
+        {"", "QUANTIDADE_RECEBIDA_SOLICITADA", E::Text, true, false, 0},
+        {"Observação", "OBSERVACAO_FOLLOWUP", E::Ellipsis, true, false, 200},
+    };
+    for (const Col& c : cols) {
+        ui::Column& column = v->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.editor);
+        column.readOnly = c.readOnly;
+        column.width = c.width;
+        if (c.highlight)
+            column.background = kHighlight;
+        if (c.editor == E::CheckBox || c.editor == E::Date)
+            column.postAtOnce = true;
+    }
+    v->columnByField(QStringLiteral("QUANTIDADE_RECEBIDA_SOLICITADA"))->visible = false;
+    ui::Column* expected = v->columnByField(QStringLiteral("PREVISAO_ENTREGA"));
+    expected->background = QColor(196, 255, 255);
+    expected->textColor = Qt::black;
+    v->columnsChanged();
+
+    v->onCustomDrawCell = [this](int row, ui::Column&, ui::CellStyle& style) {
+        if (style.selected) {
+            style.text = Qt::white;
+            style.background = QColor(10, 36, 106);
+            return;
+        }
+        auto text = [&](const char* field) {
+            db::Field* f = Q_Fornecedor.findField(QString::fromLatin1(field));
+            if (!f)
+                return QString();
+            const QVariant value = Q_Fornecedor.valueAt(row, f->index());
+            if (value.isNull())
+                return QString();
+            if (f->dataType() == db::FieldType::Date || f->dataType() == db::FieldType::DateTime)
+                return db::formatDateTime(value.toDateTime(), QStringLiteral("dd/mm/yyyy"));
+            return db::formatNumber(value.toDouble(), f->displayFormat);
+        };
+        const QColor c = textColorOf(text("ATRASO"), text("DATA_BAIXA"),
+                                     numberOfText(text("QUANTIDADE_RECEBIDA_SOLICITADA")),
+                                     numberOfText(text("QUANTIDADE_PENDENTE")));
+        if (c.isValid())
+            style.text = c;
+    };
+    connect(v, &ui::TableView::focusedRecordChanged, this,
+            [this] { run([this] { cxGrid3DBTableView1FocusedRecordChanged(); }); });
+}
+
+QColor TF_Detalhe_Follow_up::textColorOf(const QString& atraso, const QString& dataBaixa, double recebidaSolicitada,
+                                        double quantidadePendente)
+{
+    const double delay = atraso.trimmed().isEmpty() ? 0 : numberOfText(atraso);
+    const bool pending = dataBaixa.trimmed().isEmpty() && recebidaSolicitada < quantidadePendente;
+    if (delay > 0 && pending)
+        return Qt::red;
+    if (delay <= 0 && pending)
+        return QColor(0, 128, 0);
+    return QColor();
+}
+
+void TF_Detalhe_Follow_up::buildTotals()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 2, 8, 2);
+    const std::pair<const char*, const char*> totals[] = {
+        {"Ordens de Compras =>", "QUANTIDADE_ORDENS"},
+        {"Média Atraso =>", "ATRASO_MEDIO"},
+        {"Valor Total =>", "VALOR_TOTAL_GERAL"},
+        {"Valor Pendente =>", "VALOR_PENDENTE_GERAL"},
+    };
+    for (const auto& [caption, field] : totals) {
+        row->addWidget(new QLabel(QString::fromUtf8(caption), panel));
+        auto* value = new ui::DBLabel(panel);
+        value->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(field));
+        value->setDataSource(&DSQ_Fornecedor);
+        value->setDataField(QString::fromLatin1(field));
+        QFont f = value->font();
+        f.setBold(true);
+        value->setFont(f);
+        value->setMinimumWidth(90);
+        row->addWidget(value);
+        row->addSpacing(12);
+    }
+    row->addStretch(1);
+}
+
+void TF_Detalhe_Follow_up::buildItems()
+{
+    gbItens = new QGroupBox(QStringLiteral("Itens de Compra"), this);
+    gbItens->setObjectName(QStringLiteral("gbItens"));
+    auto* layout = new QHBoxLayout(gbItens);
+    cxGrid2 = new ui::Grid(gbItens);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    cxGrid2DBTableView1 = cxGrid2->createView<ui::TableView>();
+    auto* v = cxGrid2DBTableView1;
+    v->setObjectName(QStringLiteral("cxGrid2DBTableView1"));
+    v->setDataSource(&DSQ_Materiais);
+    v->setReadOnly(true);
+    const std::pair<const char*, const char*> cols[] = {
+        {"Código", "CODIGO_MATERIAL"}, {"Material", "NOME"}, {"Quantidade", "QUANTIDADE"},
+        {"Und.", "CODIGO_UNIDADE_MEDIDA"}, {"Recebido", "QUANTIDADE_RECEBIDA"}, {"Unitário", "VALOR_UNITARIO"},
+        {"Valor IPI", "IPI_VALOR_TOTAL"}, {"Desc.", "DESCONTO_CALCULADO"}, {"Total", "VALOR_TOTAL"},
+        {"Unit. Índice", "UNITARIO_INDICE"}, {"Valor IPI", "IPI_VALOR_UNITARIO"}, {"Total Índice", "TOTAL_INDICE"},
+    };
+    for (const auto& [caption, field] : cols) {
+        ui::Column& c = v->addColumn(QString::fromLatin1(field), QString::fromUtf8(caption));
+        c.readOnly = true;
+        c.headerAlignment = Qt::AlignCenter;
+        if (QLatin1String(field) == QLatin1String("QUANTIDADE_RECEBIDA"))
+            c.background = kHighlight;
+    }
+    v->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(cxGrid2, 1);
+
+    // Observation and future deliveries: shown, enabled once their dialogs are part of the module.
+    auto* buttons = new QVBoxLayout();
+    btnObservacao = new ui::ToolButton(QString(), gbItens);
+    btnObservacao->setObjectName(QStringLiteral("btnObservacao"));
+    btnObservacao->setCaption(QStringLiteral("Observação"));
+    btnObservacao->setGlyph(ui::glyph(ui::Glyph::Edit));
+    btnEntregaFutura = new ui::ToolButton(QString(), gbItens);
+    btnEntregaFutura->setObjectName(QStringLiteral("btnEntregaFutura"));
+    btnEntregaFutura->setCaption(QStringLiteral("Entrega Futura"));
+    btnEntregaFutura->setGlyph(ui::glyph(ui::Glyph::Add));
+    for (ui::ToolButton* b : {btnObservacao, btnEntregaFutura}) {
+        b->setEnabled(false);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+}
+
+void TF_Detalhe_Follow_up::loadItemsOfFirstOrder()
+{
+    reloadItems();
+    cxGrid3DBTableView1FocusedRecordChanged();
+}
+
+void TF_Detalhe_Follow_up::reloadItems()
+{
+    Q_Materiais.close();
+    if (!Q_Fornecedor.active() || Q_Fornecedor.isEmpty())
+        return;
+    followup::bindOrderItems(Q_Materiais, Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                             Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
+                             Q_Fornecedor.fieldByName(QStringLiteral("VALOR_CONVERSAO")).asFloat(),
+                             F_Follow_Up ? F_Follow_Up->materialSelecionado() : 0);
+    Q_Materiais.open();
+}
+
+void TF_Detalhe_Follow_up::cxGrid3DBTableView1FocusedRecordChanged()
+{
+    reloadItems();
+    if (!Q_Fornecedor.active() || Q_Fornecedor.isEmpty())
+        return;
+    if (Q_Fornecedor.fieldByName(QStringLiteral("DATA_BAIXA")).isNull()) {
+        SpeedButton1->setCaption(kBaixar);
+        if (Q_Materiais.active() && !Q_Materiais.isEmpty()) {
+            bool pending = false;
+            Q_Materiais.disableControls();
+            for (Q_Materiais.first(); !Q_Materiais.eof(); Q_Materiais.next()) {
+                if (Q_Materiais.fieldByName(QStringLiteral("QUANTIDADE")).asFloat()
+                    > Q_Materiais.fieldByName(QStringLiteral("QUANTIDADE_RECEBIDA")).asFloat()) {
+                    pending = true;
+                    break;
+                }
+            }
+            Q_Materiais.first();
+            Q_Materiais.enableControls();
+            SpeedButton1->setEnabled(pending);
+        }
+    } else {
+        SpeedButton1->setCaption(kCancelarBaixa);
+        SpeedButton1->setEnabled(true);
+    }
+}
+
+void TF_Detalhe_Follow_up::b_executaClick()
+{
+    // Moving the focus between the two edits runs the exit check of the one left.
+    if (Data->hasFocus())
+        ui::moveFocus(DataFinal);
+    else if (DataFinal->hasFocus())
+        ui::moveFocus(Data);
+    if (F_Follow_Up)
+        F_Follow_Up->OpenFornecedor(false);
+    reloadItems();
+}
+
+void TF_Detalhe_Follow_up::DataExit()
+{
+    if (Data->text() == ui::DateEdit::emptyText()) {
+        ui::ShowMessage(QStringLiteral("Informe a data inicial do período de emissão!"));
+        Data->setFocus();
+        throw db::Abort();
+    }
+}
+
+void TF_Detalhe_Follow_up::DataFinalExit()
+{
+    if (DataFinal->text() == ui::DateEdit::emptyText()) {
+        ui::ShowMessage(QStringLiteral("Informe a data final do período de emissão!"));
+        DataFinal->setFocus();
+        throw db::Abort();
+    }
+}
+
+void TF_Detalhe_Follow_up::ckBaixadosPropertiesEditValueChanged()
+{
+    if (F_Follow_Up)
+        F_Follow_Up->OpenFornecedor(false);
+    reloadItems();
+}
+
+void TF_Detalhe_Follow_up::B_PedidoClick() {}
+
+void TF_Detalhe_Follow_up::B_SairClick()
+{
+    if (Q_Fornecedor.state() == db::DataSetState::Edit)
+        Q_Fornecedor.post();
+    TF_Single_Form::B_SairClick();
+}
+
+void TF_Detalhe_Follow_up::SpeedButton1Click()
+{
+    if (SpeedButton1->text() != kCancelarBaixa) {
+        auto* dialog = new TF_Justificativa_Baixa_Ordem(this);
+        F_Justificativa_Baixa_Ordem = dialog;
+        struct Release {
+            TF_Justificativa_Baixa_Ordem* d;
+            ~Release()
+            {
+                if (F_Justificativa_Baixa_Ordem == d)
+                    F_Justificativa_Baixa_Ordem = nullptr;
+                delete d;
+            }
+        } release{dialog};
+        dialog->exec();
+        return;
+    }
+    followup::OrderKey key;
+    key.year = Q_Fornecedor.fieldByName(QStringLiteral("Ano_Ordem_Compra")).asFloat();
+    key.number = Q_Fornecedor.fieldByName(QStringLiteral("numero_Ordem_Compra")).asFloat();
+    // The list is reloaded whether the reversal worked or not; a failure still reaches the error form.
+    std::exception_ptr failure;
+    try {
+        followup::reopenOrder(key);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (F_Follow_Up)
+        F_Follow_Up->OpenFornecedor(false);
+    cxGrid3DBTableView1FocusedRecordChanged();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TF_Detalhe_Follow_up::SpeedButton2Click() {}
+
+void TF_Detalhe_Follow_up::Q_FornecedorAfterOpen()
+{
+    followup::setOrderListFormats(Q_Fornecedor);
+}
+
+void TF_Detalhe_Follow_up::Q_MateriaisAfterOpen()
+{
+    followup::setItemFormats(Q_Materiais);
+}
+
+void TF_Detalhe_Follow_up::Q_FornecedorAfterPost()
+{
+    Q_Fornecedor.applyUpdates();
+    Q_Fornecedor.commitUpdates();
+}
