@@ -129,6 +129,22 @@ TEST_F(Lookups, SearchValueIsBoundSoAQuoteFindsItsRow)
     EXPECT_EQ(result.toString(), "Aviamentos D'Avila");
 }
 
+TEST_F(Lookups, ASearchTheDatabaseRefusesKeepsThePreviousRows)
+{
+    TF_PesquisaGlobal2 g2;
+    QVariant result;
+    whenModal([&](QWidget*) {
+        search(&g2, QStringLiteral("silva"));
+        g2.ComboBox2->addItem(QStringLiteral("~~"));   // an operator the database does not know
+        g2.ComboBox2->setCurrentText(QStringLiteral("~~"));
+        g2.Word_Search->setText(QStringLiteral("x"));
+        EXPECT_THROW(g2.Pesquisar(), db::DatabaseError);
+        EXPECT_EQ(names(g2.Query), (QStringList{"Silva Tecidos", "Casa Silva"}));
+        g2.B_Cancela->click();
+    });
+    g2.Open(kSuppliers, 1, 2, 1, pgWordSearch, result);
+}
+
 TEST_F(Lookups, FifthVariantHidesTheRowIdAndOnlyTakesASingleMatch)
 {
     TF_PesquisaGlobal5 g5;
