@@ -123,8 +123,10 @@ void Query::Impl::openCursor()
         FieldType engineType = st->columnType(c);
         if (engineType == FieldType::Unknown && hasRow) {
             const QVariant v = st->value(c, FieldType::Unknown);
+            // An expression has no declared type; its later rows may hold fractions even when the
+            // first does not, so any number is read as Oracle's NUMBER is: a float.
             switch (v.typeId()) {
-            case QMetaType::LongLong: engineType = FieldType::Integer; break;
+            case QMetaType::LongLong:
             case QMetaType::Double: engineType = FieldType::Float; break;
             case QMetaType::QString: engineType = FieldType::String; break;
             case QMetaType::QByteArray: engineType = FieldType::Blob; break;
@@ -158,6 +160,15 @@ void Query::Impl::openCursor()
             fields.resize(size_t(persistentCount));
             throw DatabaseError(QStringLiteral("Field '%1' not found").arg(fields[size_t(f)]->fieldName()));
         }
+    // Fields follow the result's columns, a persistent one taking its column's place.
+    std::vector<std::unique_ptr<Field>> ordered;
+    ordered.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        ordered.push_back(std::move(fields[size_t(columnField[size_t(c)])]));
+        ordered.back()->setIndex(c);
+        columnField[size_t(c)] = c;
+    }
+    fields = std::move(ordered);
 
     rows.clear();
     deleted.clear();
@@ -188,7 +199,7 @@ void Query::Impl::closeCursor()
     deleted.clear();
     backup.reset();
     applying = nullptr;
-    fields.resize(size_t(persistentCount));   // dynamic fields live only while open
+    restorePersistentFields();   // dynamic fields live only while open
     columnField.clear();
     columnType.clear();
     cur = -1;
@@ -202,6 +213,20 @@ void Query::Impl::closeCursor()
     }
     active = false;
     state = DataSetState::Inactive;
+}
+
+void Query::Impl::restorePersistentFields()
+{
+    std::vector<std::unique_ptr<Field>> kept;
+    kept.reserve(persistent.size());
+    for (Field* p : persistent)
+        for (auto& f : fields)
+            if (f.get() == p) {
+                kept.push_back(std::move(f));
+                kept.back()->setIndex(int(kept.size()) - 1);
+                break;
+            }
+    fields = std::move(kept);
 }
 
 void Query::Impl::requireActive() const
@@ -327,6 +352,7 @@ Field& Query::addField(const QString& fieldName, FieldType type)
         return *f;
     }
     d->fields.push_back(std::make_unique<Field>(this, fieldName, type));
+    d->persistent.push_back(d->fields.back().get());
     d->persistentCount = d->fieldCount();
     d->fields.back()->setIndex(d->persistentCount - 1);
     return *d->fields.back();

@@ -28,6 +28,7 @@ struct Query::Impl {
 
     std::vector<std::unique_ptr<Field>> fields;
     int persistentCount = 0;
+    std::vector<Field*> persistent;       // the fields added by code, in the order they were added
     std::vector<int> columnField;         // result column -> field index
     std::vector<FieldType> columnType;    // how each column is read
 
@@ -73,6 +74,7 @@ struct Query::Impl {
     void takeMasterValues();
     void openCursor();
     void closeCursor();
+    void restorePersistentFields();
     void requireActive() const;
     void requireModifiable() const;
     void checkBrowseMode();
