@@ -1,9 +1,12 @@
-// erp-host [--db FILE] [--user NAME] [--company N] [--language 1|2|3] [--modeless]
+// erp-host [--db FILE] [--user NAME] [--company N] [--language 1|2|3] [--modeless] [--tour DIR]
 // The ERP client's part of the follow-up: log in on the database, hand the session over, open the screen.
 #include "apps/erp-host/HostSession.h"
+#include "apps/erp-host/Tour.h"
 #include "platform/db/Session.h"
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -61,7 +64,8 @@ int main(int argc, char** argv)
     const QCommandLineOption langOpt(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("1|2|3"), QStringLiteral("1"));
     const QCommandLineOption modelessOpt(QStringLiteral("modeless"), QStringLiteral("Open the screen modelessly."));
     const QCommandLineOption closeOpt(QStringLiteral("close-when-shown"), QStringLiteral("Close the screen as soon as it is shown."));
-    cli.addOptions({dbOpt, userOpt, companyOpt, langOpt, modelessOpt, closeOpt});
+    const QCommandLineOption tourOpt(QStringLiteral("tour"), QStringLiteral("Open each screen, save a picture of it in DIR and exit."), QStringLiteral("DIR"));
+    cli.addOptions({dbOpt, userOpt, companyOpt, langOpt, modelessOpt, closeOpt, tourOpt});
     cli.process(app);
 
     const QString user = cli.value(userOpt).trimmed().toUpper();
@@ -74,8 +78,14 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("--language must be 1, 2 or 3, got \"%1\"").arg(cli.value(langOpt)));
     const bool modeless = cli.isSet(modelessOpt);
 
+    // Without a display the pictures are the only way to see the screens.
+    QString tourDir = cli.value(tourOpt);
+    if (tourDir.isEmpty() && offscreen && !cli.isSet(closeOpt))
+        tourDir = erphost::defaultTourFolder();
+    const bool touring = !tourDir.isEmpty();
+
     CloseWhenShown closer;
-    if (offscreen || cli.isSet(closeOpt))
+    if (!touring && (offscreen || cli.isSet(closeOpt)))
         app.installEventFilter(&closer);
 
     try {
@@ -92,8 +102,16 @@ int main(int argc, char** argv)
             erphost::Module module(erphost::Module::locate());
             try {
                 module.DBSync(0, handle, 0);
-                module.executa_consulta_follow_up(0, modeless ? 0 : 1);
-                if (modeless) {
+                if (touring) {
+                    module.executa_consulta_follow_up(0, 0);
+                    const QStringList pictures = erphost::runTour(tourDir);
+                    std::printf("erp-host: the tour's pictures are in %s\n", qPrintable(QDir(tourDir).absolutePath()));
+                    for (const QString& p : pictures)
+                        std::printf("  %s\n", qPrintable(QFileInfo(p).fileName()));
+                } else {
+                    module.executa_consulta_follow_up(0, modeless ? 0 : 1);
+                }
+                if (modeless && !touring) {
                     QApplication::setQuitOnLastWindowClosed(true);
                     app.exec();
                 }
@@ -107,7 +125,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
-    if (offscreen)
+    if (offscreen && !touring)
         std::fprintf(stderr, "erp-host: the follow-up screen %s offscreen\n", closer.shown ? "opened and closed" : "was not shown");
     return 0;
 }

@@ -1,0 +1,169 @@
+#include "apps/erp-host/Tour.h"
+#include "apps/erp-host/HostSession.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPixmap>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace erphost {
+
+namespace {
+
+// Large enough for every column caption of the grids to be read on the pictures.
+const QSize kWindowSize(1200, 700);
+// Polls for a modal screen; the bound only keeps a screen that never opens from hanging the tour.
+constexpr int kPollMs = 50;
+constexpr int kPollTries = 400;
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+QWidget* shownWindow(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QAbstractButton* button(QWidget* screen, const QString& name)
+{
+    auto* b = screen->findChild<QAbstractButton*>(name);
+    if (!b)
+        throw HostError(QStringLiteral("the tour found no button %1 on %2").arg(name, screen->objectName()).toStdString());
+    return b;
+}
+
+// Modal screens run their own event loop, so failures inside them are kept here and raised afterwards.
+struct Tour {
+    QDir dir;
+    QStringList written;
+    QString failure;
+    std::vector<QPointer<QTimer>> waiting;
+
+    void save(QWidget* screen, const QString& file)
+    {
+        settle();
+        const QString path = dir.filePath(file);
+        if (!screen->grab().save(path, "PNG"))
+            throw HostError(QStringLiteral("cannot write %1").arg(path).toStdString());
+        written << path;
+    }
+
+    // Ends every modal screen still open so the tour can unwind after a failure.
+    static void closeModals()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal())
+                d->reject();
+    }
+
+    // Calls `then` with the screen as soon as it is shown; must be armed before the click that opens it.
+    void whenShown(const QString& name, std::function<void(QWidget*)> then)
+    {
+        auto* timer = new QTimer(qApp);
+        timer->setObjectName(name);
+        waiting.emplace_back(timer);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, name, then] {
+            QWidget* screen = shownWindow(name);
+            if (!screen && ++*tries < kPollTries)
+                return;
+            timer->stop();
+            timer->setObjectName(QString());
+            timer->deleteLater();
+            if (!screen) {
+                if (failure.isEmpty())
+                    failure = QStringLiteral("the screen %1 did not open").arg(name);
+                closeModals();
+                return;
+            }
+            try {
+                then(screen);
+            } catch (const std::exception& e) {
+                if (failure.isEmpty())
+                    failure = QString::fromUtf8(e.what());
+                closeModals();
+            }
+        });
+        timer->start(kPollMs);
+    }
+
+    // A screen still awaited once the click that should have opened it has returned never opened.
+    void stopWaiting()
+    {
+        for (const QPointer<QTimer>& timer : waiting) {
+            if (timer && !timer->objectName().isEmpty() && failure.isEmpty())
+                failure = QStringLiteral("the screen %1 did not open").arg(timer->objectName());
+            delete timer.data();
+        }
+        waiting.clear();
+    }
+};
+
+} // namespace
+
+QString defaultTourFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("tour"));
+}
+
+QStringList runTour(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw HostError(QStringLiteral("cannot create the folder %1").arg(folder).toStdString());
+    Tour tour{QDir(folder), {}, {}};
+
+    settle();
+    QWidget* overview = shownWindow(QStringLiteral("F_Follow_Up"));
+    if (!overview)
+        throw HostError("the tour found no follow-up screen");
+    overview->resize(kWindowSize);
+    tour.save(overview, QStringLiteral("01-overview.png"));
+
+    button(overview, QStringLiteral("b_executa"))->click();
+    tour.save(overview, QStringLiteral("02-overview-results.png"));
+
+    QAbstractButton* detailButton = button(overview, QStringLiteral("b_detalhe"));
+    if (!detailButton->isEnabled())
+        throw HostError("the overview found no supplier with orders, so the detail cannot be shown");
+
+    tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour](QWidget* detail) {
+        detail->resize(kWindowSize);
+        tour.save(detail, QStringLiteral("03-detail.png"));
+        QAbstractButton* writeOff = button(detail, QStringLiteral("SpeedButton1"));
+        QAbstractButton* leave = button(detail, QStringLiteral("B_Sair"));
+        if (!writeOff->isEnabled()) {
+            tour.failure = QStringLiteral("the detail's write-off button is disabled");
+        } else {
+            tour.whenShown(QStringLiteral("F_Justificativa_Baixa_Ordem"), [&tour](QWidget* dialog) {
+                tour.save(dialog, QStringLiteral("04-write-off.png"));
+                button(dialog, QStringLiteral("B_Cancela"))->click();
+            });
+            writeOff->click();
+        }
+        leave->click();
+    });
+    detailButton->click();
+    settle();
+    tour.stopWaiting();
+
+    overview->close();
+    settle();
+    if (!tour.failure.isEmpty())
+        throw HostError(tour.failure.toStdString());
+    return tour.written;
+}
+
+} // namespace erphost

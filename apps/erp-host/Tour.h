@@ -1,0 +1,16 @@
+#pragma once
+// The screenshot tour: drives the follow-up screens the module has opened, as a user would, through Qt's
+// object names only, and saves a picture of each screen.
+#include <QString>
+#include <QStringList>
+
+namespace erphost {
+
+// Where the tour writes when erp-host runs without a display and no folder was given.
+QString defaultTourFolder();
+
+// Runs the tour over the modeless follow-up screen already shown; returns the files written.
+// Throws HostError when a screen or button is missing or a picture cannot be saved.
+QStringList runTour(const QString& folder);
+
+} // namespace erphost
