@@ -81,6 +81,10 @@ void generateDemoDatabase(const DemoOptions& o)
         schema::syncSequences(db);
         schema::stampVersion(db);
         writeMeta(db, o, today);
+        // The role password is a deployment setting, never built in: its hash is stored only when given.
+        const QString rolePassword = qEnvironmentVariable("FOLLOWUP_ROLE_PASSWORD");
+        if (!rolePassword.isEmpty())
+            setRolePassword(db, QStringLiteral("ORVIK_USER"), rolePassword);
         schema::exec(db, "COMMIT");
         ctx.report(96, QStringLiteral("Estatísticas"));
         schema::exec(db, "ANALYZE");

@@ -19,6 +19,9 @@ void usage(QTextStream& out)
 
 int main(int argc, char** argv)
 {
+    // With TZ unset every local date conversion re-reads the zone files; naming the zone file avoids that.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);
