@@ -115,6 +115,9 @@ int main(int argc, char** argv)
                     QApplication::setQuitOnLastWindowClosed(true);
                     app.exec();
                 }
+            } catch (const erphost::HostError&) {
+                module.LibExit();   // the host's own failure (the tour's), already one clear line
+                throw;
             } catch (const std::exception& e) {
                 module.LibExit();
                 throw erphost::HostError(QStringLiteral("the module failed: %1").arg(QString::fromUtf8(e.what())).toStdString());
