@@ -7,7 +7,63 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/db/oracle/Translator.h"
 
+#include "platform/db/DayNumber.h"
+#include <array>
+#include <cstring>
+
 namespace db {
+
+namespace {
+
+// Making a local QDateTime asks the C library for the zone's offset; result dates repeat a lot, so the
+// last conversions are kept by day number.
+QDateTime dayNumberToDateTime(double days)
+{
+    struct Slot {
+        quint64 bits = ~quint64(0);
+        QDateTime value;
+    };
+    thread_local std::array<Slot, 4096> cache;
+    quint64 bits;
+    std::memcpy(&bits, &days, sizeof bits);
+    Slot& slot = cache[size_t((bits * 0x9E3779B97F4A7C15ull) >> 52)];   // 2^12 slots
+    if (slot.bits != bits) {
+        slot.value = fromDayNumber(days);
+        slot.bits = bits;
+    }
+    return slot.value;
+}
+
+QDateTime parseDayMonthYear(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* fmt : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy"}) {
+        QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+} // namespace
+
+// Date columns are fetched as the engine holds them (a day number) and become a QDateTime only when read:
+// most fetched dates are never looked at.
+QVariant Query::Impl::shown(const QVariant& v, int fieldIndex) const
+{
+    const FieldType t = fields[size_t(fieldIndex)]->dataType();
+    if (t != FieldType::Date && t != FieldType::DateTime)
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::Double: return dayNumberToDateTime(v.toDouble());
+    case QMetaType::LongLong: return dayNumberToDateTime(double(v.toLongLong()));
+    case QMetaType::QString: {
+        const QDateTime dt = parseDayMonthYear(v.toString());
+        return dt.isValid() ? QVariant(dt) : v;
+    }
+    default: return v;
+    }
+}
 
 Query::Query(const QString& dbName) : databaseName(dbName), d(std::make_unique<Impl>())
 {
@@ -153,7 +209,8 @@ void Query::Impl::openCursor()
             fields.back()->setIndex(index);
         }
         columnField[size_t(c)] = index;
-        columnType[size_t(c)] = fields[size_t(index)]->dataType();
+        const FieldType type = fields[size_t(index)]->dataType();
+        columnType[size_t(c)] = type == FieldType::Date || type == FieldType::DateTime ? FieldType::Unknown : type;
     }
     for (int f = 0; f < persistentCount; ++f)
         if (!matched[size_t(f)]) {
@@ -532,7 +589,8 @@ bool Query::locate(const QStringList& fieldNames, const QVariantList& values, bo
         const Row& row = d->rows[size_t(r)];
         bool all = true;
         for (size_t k = 0; k < fs.size() && all; ++k)
-            all = sameValue(row.values[size_t(fs[k]->index())], values[int(k)], fs[k]->dataType(), caseInsensitive);
+            all = sameValue(d->shown(row.values[size_t(fs[k]->index())], fs[k]->index()), values[int(k)],
+                            fs[k]->dataType(), caseInsensitive);
         if (all) {
             if (beforeScroll)
                 beforeScroll(*this);
@@ -551,7 +609,7 @@ QVariant Query::valueAt(int row, int fieldIndex)
 {
     if (!d->active || fieldIndex < 0 || fieldIndex >= d->fieldCount() || !d->fetchTo(row))
         return {};
-    return d->rows[size_t(row)].values[size_t(fieldIndex)];
+    return d->shown(d->rows[size_t(row)].values[size_t(fieldIndex)], fieldIndex);
 }
 
 QVariant Query::currentValue(int fieldIndex) const
@@ -559,7 +617,7 @@ QVariant Query::currentValue(int fieldIndex) const
     const Row* r = d->currentRow();
     if (!r || fieldIndex < 0 || fieldIndex >= d->fieldCount())
         return {};
-    return r->values[size_t(fieldIndex)];
+    return d->shown(r->values[size_t(fieldIndex)], fieldIndex);
 }
 
 QVariant Query::currentOldValue(int fieldIndex) const
@@ -572,10 +630,10 @@ QVariant Query::currentOldValue(int fieldIndex) const
     if (inserting || r->status == RowStatus::Inserted)
         return {};
     if (r->original)
-        return r->original[i];
+        return d->shown(r->original[i], fieldIndex);
     if (r != d->applying && d->state == DataSetState::Edit && d->backup)
-        return d->backup[i];
-    return r->values[i];
+        return d->shown(d->backup[i], fieldIndex);
+    return d->shown(r->values[i], fieldIndex);
 }
 
 } // namespace db

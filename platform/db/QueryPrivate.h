@@ -67,6 +67,7 @@ struct Query::Impl {
             return applying;
         return cur >= 0 && cur < int(rows.size()) ? const_cast<Row*>(&rows[size_t(cur)]) : nullptr;
     }
+    QVariant shown(const QVariant& stored, int fieldIndex) const;   // a stored value as fields give it
     bool fetchOne();
     bool fetchTo(int index);   // true when the row exists
     void fetchAll();

@@ -96,3 +96,29 @@ TEST_F(DbTest, InsertWithNamedValuesRunsThroughExecSql)
     EXPECT_EQ(check.field(1).asString(), QStringLiteral("seven"));
     EXPECT_EQ(check.recordCount(), 1);
 }
+
+TEST_F(DbTest, DatesReadAsDatesThroughEveryWayToAValue)
+{
+    exec(QStringLiteral("CREATE TABLE dt (k INTEGER, d DATE)"));
+    rawExec("INSERT INTO dt VALUES (1, 45327.75), (2, '05/02/2024 18:00:00'), (3, 45000), (4, NULL)");
+    Query q;
+    q.setSql(QStringLiteral("SELECT k, d FROM dt ORDER BY k"));
+    q.cachedUpdates = true;   // edits stay in memory
+    q.open();
+    Field& d = q.fieldByName(QStringLiteral("D"));
+    const QDateTime evening(QDate(2024, 2, 5), QTime(18, 0));
+    EXPECT_EQ(d.value().toDateTime(), evening);
+    EXPECT_EQ(q.valueAt(1, d.index()).toDateTime(), evening) << "a date stored as text";
+    EXPECT_EQ(q.valueAt(2, d.index()).toDateTime(), QDateTime(QDate(2023, 3, 15), QTime(0, 0)));
+    EXPECT_TRUE(q.valueAt(3, d.index()).isNull());
+
+    ASSERT_TRUE(q.locate({QStringLiteral("D")}, {QDate(2023, 3, 15)}));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("K")).asInteger(), 3);
+
+    q.edit();
+    d.setAsDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(d.oldValue().toDateTime(), QDateTime(QDate(2023, 3, 15), QTime(0, 0)));
+    q.cancel();
+    EXPECT_EQ(d.value().typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(d.asString(), QStringLiteral("15/03/2023"));
+}
