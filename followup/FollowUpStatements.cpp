@@ -64,7 +64,9 @@ QStringList supplierTotalsSql()
         "             OR (:MATRIZ = 1 AND O.CODIGO_FORNECEDOR IN (SELECT FM.CODIGO_FORNECEDOR",
         "                                                           FROM ORVIK_MAT.FORNECEDOR FM, ORVIK_MAT.FORNECEDOR FS",
         "                                                          WHERE FS.CODIGO_FORNECEDOR = :FORNECEDOR",
-        "                                                            AND (FM.CGC = FS.CGC OR FM.CGC_MATRIZ = FS.CGC_MATRIZ))))",
+        // An empty head-office tax id names no head office (Oracle reads '' as NULL; SQLite would match it).
+        "                                                            AND (FM.CGC = FS.CGC OR (FM.CGC_MATRIZ = FS.CGC_MATRIZ",
+        "                                                                                     AND LENGTH(FS.CGC_MATRIZ) > 0)))))",
         "           AND EXISTS (SELECT 1",
         "                         FROM ORVIK_MAT.ITEM_COMPRA I",
         "                         JOIN ORVIK_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL",

@@ -1,0 +1,97 @@
+// The command-line tool on the fixture: its csv is the screen's dataset, and bad input fails in one line.
+#include "FollowUpFixture.h"
+#include "followup/FollowUpStatements.h"
+#include <QProcess>
+
+using namespace followuptest;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out, err;
+};
+
+class Cli : public FollowUpFixture {
+protected:
+    Result run(QStringList args) const
+    {
+        QProcess p;
+        p.start(QStringLiteral(FOLLOWUP_CLI), args);
+        p.waitForFinished(-1);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    // The csv an open dataset should print: field names, then each field as text (numbers in C notation,
+    // dates dd/mm/yyyy, NULL empty); the fixture's texts need no quoting.
+    static QString csvOf(db::Query& q)
+    {
+        QStringList lines, header;
+        const QList<db::Field*> fields = q.fields();
+        for (const db::Field* f : fields)
+            header << f->fieldName();
+        lines << header.join(QLatin1Char(','));
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList row;
+            for (const db::Field* f : fields)
+                row << f->asString();
+            lines << row.join(QLatin1Char(','));
+        }
+        return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+};
+
+TEST_F(Cli, overviewCsvEqualsTheDataset)
+{
+    const struct {
+        QStringList options;
+        followup::OverviewFilter filter;
+    } cases[] = {
+        {{}, {}},
+        {{"--company", "1", "--material", "10"}, {1, 0, 10, false}},
+        {{"--supplier", "103", "--head-office"}, {0, 103, 0, true}},
+    };
+    for (const auto& c : cases) {
+        db::Query q;
+        followup::prepareSupplierTotals(q);
+        followup::bindSupplierTotals(q, c.filter);
+        q.open();
+        const Result r = run(QStringList{"overview", "--db", path_, "--user", "COMPRADOR", "--format", "csv"} + c.options);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.toStdString(), csvOf(q).toStdString()) << c.options.join(' ').toStdString();
+    }
+}
+
+TEST_F(Cli, itemsCsvEqualsTheDatasetWithTheOrdersFactor)
+{
+    db::Query q;
+    followup::prepareOrderItems(q);
+    followup::bindOrderItems(q, 2025, 15, 5, 0);
+    q.open();
+    const Result r = run({"detail", "--db", path_, "--user", "COMPRADOR", "--items", "2025/15", "--format", "csv"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), csvOf(q).toStdString());
+}
+
+TEST_F(Cli, badInputFailsWithOneLine)
+{
+    const QStringList cases[] = {
+        {"overview", "--db", path_, "--user", "COMPRADOR", "--company", "abc"},
+        {"overview", "--db", path_, "--user", "COMPRADOR", "--format", "xml"},
+        {"overview", "--db", path_, "--user", "COMPRADOR", "--colour", "red"},
+        {"overview", "--db", path_, "--user", "NINGUEM"},
+        {"overview", "--db", dir_.filePath("missing.db"), "--user", "COMPRADOR"},
+        {"detail", "--db", path_, "--user", "COMPRADOR", "--items", "2025-15"},
+        {"write-off", "--db", path_, "--user", "COMPRADOR", "--order", "2025/6"},
+    };
+    for (const QStringList& args : cases) {
+        const Result r = run(args);
+        EXPECT_NE(r.exitCode, 0) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << args.join(' ').toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+    }
+    // Nothing was written off by the refused command.
+    EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ORDEM_COMPRA WHERE DATA_BAIXA IS NOT NULL"), QStringLiteral("2"));
+}
+
+} // namespace
