@@ -224,14 +224,14 @@ void TF_Follow_Up::buildGrid()
     struct Col { int band; const char* caption; const char* field; int width; };
     const Col cols[] = {
         {first, "Código", "CODIGO_FORNECEDOR", 60},
-        {first, "Razão Social", "RAZAO_SOCIAL", 260},
+        {first, "Razão Social", "RAZAO_SOCIAL", 320},
         {first, "Cidade", "CIDADE", 120},
         {first, "Fone", "FONE", 100},
         {first, "Data Entrega", "DATA_ENTREGA", 85},
         {total, "Qtde", "QUANTIDADE", 50},
         {total, "Valor Total", "VALOR_TOTAL", 110},
-        {pending, "Qtde", "QUANTIDADE_PENDENTE", 50},
-        {pending, "Valor Pendente", "VALOR_PENDENTE", 110},
+        {pending, "Qtde", "QUANTIDADE_PENDENTE", 60},
+        {pending, "Valor Pendente", "VALOR_PENDENTE", 140},
     };
     for (const Col& c : cols) {
         ui::Column& column = v->addColumn(c.band, QString::fromLatin1(c.field), QString::fromUtf8(c.caption));

@@ -123,7 +123,8 @@ QStringList runTour(const QString& folder)
 {
     if (!QDir().mkpath(folder))
         throw HostError(QStringLiteral("cannot create the folder %1").arg(folder).toStdString());
-    Tour tour{QDir(folder), {}, {}};
+    Tour tour;
+    tour.dir = QDir(folder);
 
     settle();
     QWidget* overview = shownWindow(QStringLiteral("F_Follow_Up"));
