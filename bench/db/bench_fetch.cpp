@@ -156,6 +156,9 @@ void reopenCost()
 
 int main(int argc, char** argv)
 {
+    // As the programs do: with TZ unset each local date conversion re-reads the zone files.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.db"));

@@ -23,10 +23,10 @@ QDateTime dayNumberToDateTime(double days)
         quint64 bits = ~quint64(0);
         QDateTime value;
     };
-    thread_local std::array<Slot, 4096> cache;
+    thread_local std::array<Slot, 16384> cache;
     quint64 bits;
     std::memcpy(&bits, &days, sizeof bits);
-    Slot& slot = cache[size_t((bits * 0x9E3779B97F4A7C15ull) >> 52)];   // 2^12 slots
+    Slot& slot = cache[size_t((bits * 0x9E3779B97F4A7C15ull) >> 50)];   // 2^14 slots
     if (slot.bits != bits) {
         slot.value = fromDayNumber(days);
         slot.bits = bits;
