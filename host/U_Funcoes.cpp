@@ -1,4 +1,5 @@
 #include "host/U_Funcoes.h"
+#include "platform/db/DayNumber.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -192,7 +193,11 @@ double GetSequencia(const QString& sequencia)
 QDateTime GetDataServidor()
 {
     ShortQuery q({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
-    return firstValue(q).toDateTime();
+    const QVariant v = firstValue(q);
+    // An expression column has no declared type: the engine hands back the day number itself.
+    if (v.typeId() == QMetaType::Double)
+        return db::fromDayNumber(v.toDouble());
+    return v.toDateTime();
 }
 
 void HabilitaControles(QWidget* container, bool habilita)

@@ -12,7 +12,7 @@
 #include <memory>
 
 class QDialog;
-class TF_Erro;
+#include "errors/U_Erro.h"
 
 // Watches for dialogs being shown; runs the action set for the dialog's object name once its modal loop
 // runs, then closes it if the action left it open.
