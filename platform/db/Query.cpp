@@ -8,6 +8,7 @@
 #include "platform/db/oracle/Translator.h"
 
 #include "platform/db/DayNumber.h"
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -128,11 +129,27 @@ bool Query::Impl::fetchOne()
         cursor.reset();   // gives the prepared statement back to the connection
         return false;
     }
-    QVariant* v = rows.emplace_back(fieldCount()).values.get();
+    const int count = fieldCount();
+    QVariant* v = rows.emplace_back(newValues(count), count).values.get();
     const int n = int(columnField.size());
     for (int c = 0; c < n; ++c)
         v[columnField[size_t(c)]] = cursor->value(c, columnType[size_t(c)]);
     return true;
+}
+
+QVariant* Query::Impl::newValues(int n)
+{
+    if (blockFree < size_t(n)) {
+        const size_t count = std::max<size_t>(size_t(n), 8192);
+        blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(count * sizeof(QVariant)));
+        blockNext = reinterpret_cast<QVariant*>(blocks.back().get());
+        blockFree = count;
+    }
+    QVariant* values = blockNext;
+    std::uninitialized_value_construct_n(values, n);
+    blockNext += n;
+    blockFree -= size_t(n);
+    return values;
 }
 
 bool Query::Impl::fetchTo(int index)
@@ -233,7 +250,7 @@ void Query::Impl::openCursor()
     fetchedAll = false;
     if (hasRow) {
         // the first row is already stepped: store it without stepping again
-        Row& row = rows.emplace_back(fieldCount());
+        Row& row = rows.emplace_back(newValues(fieldCount()), fieldCount());
         for (int c = 0; c < columns; ++c)
             row.values[size_t(columnField[size_t(c)])] = cursor->value(c, columnType[size_t(c)]);
     } else {
@@ -255,6 +272,9 @@ void Query::Impl::closeCursor()
     rows.clear();
     deleted.clear();
     backup.reset();
+    blocks.clear();   // after every record that points into them
+    blockNext = nullptr;
+    blockFree = 0;
     applying = nullptr;
     restorePersistentFields();   // dynamic fields live only while open
     columnField.clear();

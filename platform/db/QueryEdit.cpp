@@ -9,9 +9,9 @@
 namespace db {
 
 namespace {
-std::unique_ptr<QVariant[]> copyValues(const QVariant* from, int n)
+Values copyValues(const QVariant* from, int n)
 {
-    std::unique_ptr<QVariant[]> to(new QVariant[size_t(n)]);
+    Values to(new QVariant[size_t(n)]);
     std::copy(from, from + n, to.get());
     return to;
 }

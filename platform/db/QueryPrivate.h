@@ -3,19 +3,35 @@
 #include "platform/db/Driver.h"
 #include "platform/db/Query.h"
 #include <memory>
+#include <cstddef>
 #include <vector>
 
 namespace db {
 
 enum class RowStatus : unsigned char { Unmodified, Modified, Inserted, Deleted };
 
+// Frees a record's values. Fetched records take theirs from the query's blocks: those values are only
+// destroyed here, their memory goes with the blocks when the query closes.
+struct ValuesDeleter {
+    int inBlock = 0;   // how many values, when they live in a block
+    void operator()(QVariant* p) const
+    {
+        if (inBlock)
+            std::destroy_n(p, inBlock);
+        else
+            delete[] p;
+    }
+};
+using Values = std::unique_ptr<QVariant[], ValuesDeleter>;
+
 // One record: its values in field order, and the values as read while a cached change waits.
 struct Row {
     explicit Row(int n) : values(new QVariant[size_t(n)]) {}
+    Row(QVariant* inBlock, int n) : values(inBlock, ValuesDeleter{n}) {}
     Row(Row&&) noexcept = default;
     Row& operator=(Row&&) noexcept = default;
-    std::unique_ptr<QVariant[]> values;
-    std::unique_ptr<QVariant[]> original;
+    Values values;
+    Values original;
     RowStatus status = RowStatus::Unmodified;
     quint64 changeSeq = 0;   // order of the first cached change
     int deletedAt = -1;      // position a cached delete took it from
@@ -38,7 +54,13 @@ struct Query::Impl {
     bool local = false;
     bool fetchedAll = true;
 
-    // Rows by value: one allocation per row. Row pointers stay valid only while rows is not resized.
+    // Fetched values are carved from blocks of many rows; declared before the rows that point into them.
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    QVariant* blockNext = nullptr;
+    size_t blockFree = 0;   // values still free in the last block
+    QVariant* newValues(int n);
+
+    // Row pointers stay valid only while rows is not resized.
     std::vector<Row> rows;
     std::vector<Row> deleted;   // cached deletes waiting to be applied
     int cur = -1;
@@ -46,7 +68,7 @@ struct Query::Impl {
     bool eof = true;
 
     DataSetState state = DataSetState::Inactive;
-    std::unique_ptr<QVariant[]> backup;   // the record before the current edit
+    Values backup;   // the record before the current edit
     int insertFrom = -1;                  // the current record before an insert
     bool modified = false;
     Row* applying = nullptr;              // the record whose update statement is running
