@@ -6,6 +6,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Trace.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ToolButton.h"
@@ -145,4 +146,14 @@ TEST_F(ErrorFormDb, RawMessageWhenTheTranslationItselfFails)
     dialogs.names.clear();
     raising(QStringLiteral("ORA-20900: CTB_ONLINE: x"));
     EXPECT_EQ(dialogs.names, QStringList{QStringLiteral("F_Erro")});
+}
+
+TEST_F(ErrorFormDb, WidgetKitHandlerFailureReachesTheForm)
+{
+    host::connectKitErrors();
+    dialogs.actions[QStringLiteral("F_Erro")] = [](QDialog*) {};
+    ui::guarded([] { throw db::DatabaseError(QStringLiteral("ORA-20002: Quantidade inválida.")); });
+    host::disconnectKitErrors();
+    EXPECT_EQ(dialogs.names, QStringList{QStringLiteral("F_Erro")});
+    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("Quantidade inválida."));
 }
