@@ -35,7 +35,7 @@ const bool registered = [] {
     host::registerModuleObject(host::Slot::PesquisaGlobal2, moduleObject(F_PesquisaGlobal2));
     host::registerModuleObject(host::Slot::PesquisaGlobal5, moduleObject(F_PesquisaGlobal5));
     host::registerModuleObject(host::Slot::PesquisaGlobal5Report, moduleObject(F_PesquisaGlobal5Report));
-    host::registerControlKind("TNumEdit", host::ControlKind::ReadOnly);
+    host::registerControlKind("TNumEdit", host::ControlKind::Enable);
     return true;
 }();
 
