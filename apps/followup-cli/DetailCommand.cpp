@@ -12,6 +12,7 @@ QDate serverDate()
 {
     db::Query q;
     q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    q.addField(QStringLiteral("Data"), db::FieldType::DateTime);
     q.open();
     return q.field(0).asDateTime().date();
 }
