@@ -1,0 +1,131 @@
+// The detail's order colouring and the write-off justification dialog, driven offscreen.
+#include "FollowUpFixture.h"
+#include "followup/U_Detalhe_Follow_Up.h"
+#include "followup/U_Follow_Up.h"
+#include "followup/U_Justificativa_Baixa_Ordem.h"
+#include "framework/NumEdit.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/ToolButton.h"
+#include <QCheckBox>
+#include <QLabel>
+#include "platform/ui/Messages.h"
+#include <QColor>
+#include <QLineEdit>
+
+using namespace followuptest;
+
+namespace {
+
+TEST(OrderColouring, pendingOrdersRedWhenLateGreenOtherwise)
+{
+    const QColor red(Qt::red), green(0, 128, 0), plain;
+    const struct {
+        const char* name;
+        const char* delay;
+        const char* writtenOff;
+        double received, ordered;
+        QColor expected;
+    } cases[] = {
+        {"late and pending", "10", "", 1, 4, red},
+        {"late by thousands of days", "1.234", "", 1, 4, red},
+        {"no delay shown", "", "", 1, 4, green},
+        {"late but written off", "10", "10/06/2025", 1, 4, plain},
+        {"late but fully received", "10", "", 4, 4, plain},
+        {"on time and received", "", "", 4, 4, plain},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TF_Detalhe_Follow_up::textColorOf(QString::fromUtf8(c.delay), QString::fromUtf8(c.writtenOff),
+                                                    c.received, c.ordered),
+                  c.expected)
+            << c.name;
+}
+
+class JustificationDialog : public FollowUpFixture {};
+
+TEST_F(JustificationDialog, refusesAnEmptyJustification)
+{
+    ui::ScriptedMessages messages;
+    TF_Justificativa_Baixa_Ordem dialog;
+    dialog.Edit1->clear();
+    dialog.B_OKClick();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Digite uma Justificativa para a Baixa!")});
+    EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ORDEM_COMPRA WHERE DATA_BAIXA IS NOT NULL"), QStringLiteral("2"));
+}
+
+class OverviewScreen : public FollowUpFixture {};
+
+TEST_F(OverviewScreen, materialExitRefusesAnUnknownMaterial)
+{
+    ui::ScriptedMessages messages;
+    TF_Follow_Up f;
+    f.edtMaterial->setText(QStringLiteral("99"));
+    EXPECT_THROW(f.edtMaterialExit(), db::Abort);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Material não Cadastrado no Sistema!")});
+    EXPECT_EQ(f.materialSelecionado(), 0);
+
+    messages.clear();
+    f.edtMaterial->setText(QStringLiteral("20"));
+    f.edtMaterialExit();
+    EXPECT_EQ(f.lblDescMaterial->text(), QStringLiteral("Porca"));
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(OverviewScreen, supplierExitShowsTheNameOrAll)
+{
+    TF_Follow_Up f;
+    f.Edit1->setText(QStringLiteral("100"));
+    f.Edit1Exit();
+    EXPECT_EQ(f.Label2->text(), QStringLiteral("Alpha SP"));
+    EXPECT_TRUE(f.CheckBox1->isEnabled());
+    f.CheckBox1->setChecked(true);
+    f.Edit1->setText(QString());
+    f.Edit1Exit();
+    EXPECT_EQ(f.Label2->text(), QStringLiteral("< Todos >"));
+    EXPECT_FALSE(f.CheckBox1->isEnabled());
+    EXPECT_FALSE(f.CheckBox1->isChecked());
+}
+
+TEST_F(OverviewScreen, detailAndPrintFollowTheResult)
+{
+    TF_Follow_Up f;
+    f.Edit1->setText(QStringLiteral("100"));
+    f.b_executaClick();
+    EXPECT_TRUE(f.b_detalhe->isEnabled());
+    EXPECT_TRUE(f.b_imprime->isEnabled());
+    f.edtMaterial->setText(QStringLiteral("10"));
+    f.Edit1->setText(QStringLiteral("103"));   // its only order has no "Parafuso"
+    f.b_executaClick();
+    EXPECT_TRUE(f.Q_Principal.isEmpty());
+    EXPECT_FALSE(f.b_detalhe->isEnabled());
+    EXPECT_FALSE(f.b_imprime->isEnabled());
+}
+
+TEST_F(OverviewScreen, detailPeriodDefaultsToTheServersLastYearAndChecksTypedOnes)
+{
+    ui::ScriptedMessages messages;
+    TF_Follow_Up f;
+    f.Edit1->setText(QStringLiteral("105"));
+    f.b_executaClick();
+    auto* d = new TF_Detalhe_Follow_up();
+    F_Detalhe_Follow_up = d;
+    f.OpenFornecedor(true);
+    EXPECT_EQ(d->DataFinal->date(), kToday);
+    EXPECT_EQ(d->Data->date(), kToday.addDays(-365));
+    EXPECT_TRUE(d->Q_Fornecedor.active());
+
+    d->Data->setDate(QDate(2025, 6, 10));
+    d->DataFinal->setDate(QDate(2025, 6, 1));
+    EXPECT_THROW(f.OpenFornecedor(false), db::Abort);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("A Data Final não pode ser menor que a Data Inicial!")});
+    EXPECT_TRUE(d->Q_Fornecedor.active());   // the list shown stays
+
+    messages.clear();
+    d->Data->setText(ui::DateEdit::emptyText());
+    EXPECT_THROW(f.OpenFornecedor(false), db::Abort);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Informe o período de emissão corretamente!")});
+    F_Detalhe_Follow_up = nullptr;
+    delete d;
+}
+
+} // namespace
