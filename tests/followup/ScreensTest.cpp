@@ -128,4 +128,72 @@ TEST_F(OverviewScreen, detailPeriodDefaultsToTheServersLastYearAndChecksTypedOne
     delete d;
 }
 
+class DetailScreen : public FollowUpFixture {
+protected:
+    // The overview on supplier 105 and its detail over the default period.
+    void SetUp() override
+    {
+        FollowUpFixture::SetUp();
+        overview = std::make_unique<TF_Follow_Up>();
+        overview->Edit1->setText(QStringLiteral("105"));
+        overview->b_executaClick();
+        detail = new TF_Detalhe_Follow_up();
+        F_Detalhe_Follow_up = detail;
+        overview->OpenFornecedor(true);
+    }
+    void TearDown() override
+    {
+        F_Detalhe_Follow_up = nullptr;
+        delete detail;
+        overview.reset();
+        FollowUpFixture::TearDown();
+    }
+    bool locate(int number)
+    {
+        db::Query& q = detail->Q_Fornecedor;
+        for (q.first(); !q.eof(); q.next())
+            if (q.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asInteger() == number)
+                return true;
+        return false;
+    }
+    std::unique_ptr<TF_Follow_Up> overview;
+    TF_Detalhe_Follow_up* detail = nullptr;
+};
+
+TEST_F(DetailScreen, newExpectedDateIsWrittenAtOnce)
+{
+    ASSERT_TRUE(locate(10));
+    detail->Q_Fornecedor.edit();
+    detail->Q_Fornecedor.fieldByName(QStringLiteral("PREVISAO_ENTREGA"))
+        .setAsDateTime(QDateTime(QDate(2025, 6, 1), QTime(0, 0)));
+    detail->Q_Fornecedor.post();
+    EXPECT_EQ(text("SELECT CAST(PREVISAO_ENTREGA AS INTEGER) FROM ORVIK_MAT__ORDEM_COMPRA"
+                   " WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = 10"),
+              QString::number(day(2025, 6, 1)));
+    overview->OpenFornecedor(false);
+    ASSERT_TRUE(locate(10));
+    EXPECT_EQ(detail->Q_Fornecedor.fieldByName(QStringLiteral("ATRASO")).asInteger(), 14);
+}
+
+TEST_F(DetailScreen, writeOffButtonFollowsTheFocusedOrder)
+{
+    detail->ckBaixados->setChecked(true);
+    overview->OpenFornecedor(false);
+    const struct {
+        int order;
+        const char* caption;
+        bool enabled;
+    } cases[] = {
+        {10, "&Baixar Ordem de Compra", true},
+        {13, "Cancelar &Baixa", true},          // written off
+        {14, "&Baixar Ordem de Compra", false},  // fully received
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(locate(c.order)) << c.order;
+        detail->cxGrid3DBTableView1FocusedRecordChanged();
+        EXPECT_EQ(detail->SpeedButton1->text(), QString::fromUtf8(c.caption)) << c.order;
+        EXPECT_EQ(detail->SpeedButton1->isEnabled(), c.enabled) << c.order;
+    }
+}
+
 } // namespace
