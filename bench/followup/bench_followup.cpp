@@ -99,6 +99,7 @@ sqlite3_stmt* prepareRaw(sqlite3* db, const QByteArray& text, const QStringList&
 struct Case {
     QString name;
     std::function<void(db::Query&)> prepare;   // statement and parameter values
+    int repeat = 1;                             // runs per timing, for statements too quick to time once
 };
 
 struct Result {
@@ -112,36 +113,38 @@ double viaQuery(const Case& c, int& rows, double& checksum)
     db::Query q;
     c.prepare(q);
     const double t0 = cpuMs();
-    q.open();
-    const int n = q.fieldCount();
-    std::vector<db::Field*> f(n);
-    for (int i = 0; i < n; ++i)
-        f[i] = &q.field(i);
-    double sum = 0;
-    rows = 0;
-    for (; !q.eof(); q.next(), ++rows) {
-        for (db::Field* field : f) {
-            switch (field->dataType()) {
-            case db::FieldType::Date:
-            case db::FieldType::DateTime: sum += field->asDateTime().date().day(); break;
-            case db::FieldType::String:
-            case db::FieldType::Memo: sum += field->asString().size(); break;
-            case db::FieldType::Unknown: {
-                // Typed by the value the engine returned, as the grid's cell does.
-                const QVariant v = field->value();
-                sum += v.typeId() == QMetaType::QString ? double(v.toString().size()) : v.toDouble();
-                break;
-            }
-            default: sum += field->asFloat(); break;
+    for (int run = 0; run < c.repeat; ++run) {
+        q.open();
+        const int n = q.fieldCount();
+        std::vector<db::Field*> f(n);
+        for (int i = 0; i < n; ++i)
+            f[i] = &q.field(i);
+        double sum = 0;
+        rows = 0;
+        for (; !q.eof(); q.next(), ++rows) {
+            for (db::Field* field : f) {
+                switch (field->dataType()) {
+                case db::FieldType::Date:
+                case db::FieldType::DateTime: sum += field->asDateTime().date().day(); break;
+                case db::FieldType::String:
+                case db::FieldType::Memo: sum += field->asString().size(); break;
+                case db::FieldType::Unknown: {
+                    // Typed by the value the engine returned, as the grid's cell does.
+                    const QVariant v = field->value();
+                    sum += v.typeId() == QMetaType::QString ? double(v.toString().size()) : v.toDouble();
+                    break;
+                }
+                default: sum += field->asFloat(); break;
+                }
             }
         }
+        q.close();
+        checksum = sum;
     }
-    q.close();
-    checksum = sum;
-    return cpuMs() - t0;
+    return (cpuMs() - t0) / c.repeat;
 }
 
-// The reference: the translated text prepared, bound and stepped on an open raw connection. With toQt the
+// The reference: the translated text bound and stepped on an open raw connection. With toQt the
 // values also become the Qt values a screen ends up with, using the field types the query found.
 double viaRaw(sqlite3* db, const Case& c, const std::vector<db::FieldType>& types, bool toQt, int& rows, double& checksum)
 {
@@ -149,35 +152,40 @@ double viaRaw(sqlite3* db, const Case& c, const std::vector<db::FieldType>& type
     c.prepare(q);
     const auto translation = db::oracle::translateForSqlite(q.sqlText());
     const QByteArray text = translation->sql.toUtf8();
-    const double t0 = cpuMs();
+    // Prepared once, as the driver keeps its statements prepared for texts it has seen.
     sqlite3_stmt* st = prepareRaw(db, text, translation->parameterNames, q);
-    const int n = sqlite3_column_count(st);
-    double sum = 0;
-    rows = 0;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        ++rows;
-        for (int i = 0; i < n; ++i) {
-            const db::FieldType type = i < int(types.size()) ? types[i] : db::FieldType::Unknown;
-            const int storage = sqlite3_column_type(st, i);
-            if (storage == SQLITE_NULL)
-                continue;
-            if (storage == SQLITE_TEXT) {
-                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                const int bytes = sqlite3_column_bytes(st, i);
-                sum += toQt ? QString::fromUtf8(p, bytes).size() : bytes;
-            } else if (type == db::FieldType::Date || type == db::FieldType::DateTime) {
-                const double d = sqlite3_column_double(st, i);
-                sum += toQt ? db::fromDayNumber(d).date().day() : d;
-            } else {
-                sum += sqlite3_column_double(st, i);
+    const double t0 = cpuMs();
+    for (int run = 0; run < c.repeat; ++run) {
+        sqlite3_reset(st);
+        const int n = sqlite3_column_count(st);
+        double sum = 0;
+        rows = 0;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < n; ++i) {
+                const db::FieldType type = i < int(types.size()) ? types[i] : db::FieldType::Unknown;
+                const int storage = sqlite3_column_type(st, i);
+                if (storage == SQLITE_NULL)
+                    continue;
+                if (storage == SQLITE_TEXT) {
+                    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                    const int bytes = sqlite3_column_bytes(st, i);
+                    sum += toQt ? QString::fromUtf8(p, bytes).size() : bytes;
+                } else if (type == db::FieldType::Date || type == db::FieldType::DateTime) {
+                    const double d = sqlite3_column_double(st, i);
+                    sum += toQt ? db::fromDayNumber(d).date().day() : d;
+                } else {
+                    sum += sqlite3_column_double(st, i);
+                }
             }
         }
+        check(rc, db);
+        checksum = sum;
     }
-    check(rc, db);
+    const double ms = (cpuMs() - t0) / c.repeat;
     sqlite3_finalize(st);
-    checksum = sum;
-    return cpuMs() - t0;
+    return ms;
 }
 
 void printPlan(sqlite3* db, const Case& c)
@@ -223,7 +231,7 @@ Result measure(sqlite3* raw, const Case& c)
         std::printf("  warning: %s differs: %d rows (checksum %.6f) through Query, %d raw (%.6f)\n", qPrintable(c.name),
                     rowsOurs, sumOurs, rowsRaw, sumRawQt);
     r.rows = rowsOurs;
-    std::printf("  %-34s %7d rows  Query %9.1f ms  raw %9.1f ms  raw+Qt %9.1f ms  ratio %.2f (vs raw+Qt %.2f)\n",
+    std::printf("  %-34s %7d rows  Query %10.3f ms  raw %10.3f ms  raw+Qt %10.3f ms  ratio %.2f (vs raw+Qt %.2f)\n",
                 qPrintable(c.name), r.rows, r.ours, r.raw, r.rawQt, r.ours / r.raw, r.ours / r.rawQt);
     return r;
 }
@@ -284,12 +292,12 @@ DbResults runOn(const QString& file)
                       f.to = to;
                       f.overdue = f.open = f.closed = true;
                       followup::bindSupplierOrders(q, f);
-                  }};
+                  }, 20};
     // The conversion factor only scales the values, so 1 costs the same as the order's own.
     const Case s2{QStringLiteral("detail S2, largest order"), [&](db::Query& q) {
                       followup::prepareOrderItems(q);
                       followup::bindOrderItems(q, year, number, 1.0, 0);
-                  }};
+                  }, 500};
     DbResults out;
     out.overview = measure(raw, overview);
     out.s1 = measure(raw, s1);
@@ -315,7 +323,7 @@ int main(int argc, char** argv)
         }
     erpdb::install();
     try {
-        std::printf("best of %d, thread CPU time; ratio = Query / raw C API (target <= 1.20)\n", kRounds);
+        std::printf("best of %d, thread CPU time per run; ratio = Query / raw C API (target <= 1.20)\n", kRounds);
         const DbResults a = runOn(small);
         const DbResults b = runOn(large);
         std::printf("\ngrowth from %s to %s (Query time; rows):\n", qPrintable(QFileInfo(small).fileName()),
