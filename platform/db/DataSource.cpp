@@ -5,7 +5,14 @@ namespace db {
 
 DataSource::DataSource(Query* dataSet) { setDataSet(dataSet); }
 
-DataSource::~DataSource() { setDataSet(nullptr); }
+DataSource::~DataSource()
+{
+    const std::vector<Listener> list = listeners_;
+    for (const Listener& l : list)
+        if (l.destroyed)
+            l.destroyed();
+    setDataSet(nullptr);
+}
 
 void DataSource::setDataSet(Query* q)
 {
@@ -35,6 +42,12 @@ int DataSource::onStateChange(StateChange fn)
 int DataSource::onUpdateData(UpdateData fn)
 {
     listeners_.push_back({nextId_, nullptr, nullptr, std::move(fn)});
+    return nextId_++;
+}
+
+int DataSource::onDestroyed(Destroyed fn)
+{
+    listeners_.push_back({nextId_, nullptr, nullptr, nullptr, std::move(fn)});
     return nextId_++;
 }
 

@@ -24,11 +24,14 @@ public:
     using StateChange = std::function<void()>;
     // Asked before a post so editing controls write their pending text into the fields.
     using UpdateData = std::function<void()>;
+    // Told when the source is destroyed, so datasets that follow it as their master let go of it.
+    using Destroyed = std::function<void()>;
 
     // Listeners; the returned id removes them.
     int onDataChange(DataChange fn);
     int onStateChange(StateChange fn);
     int onUpdateData(UpdateData fn);
+    int onDestroyed(Destroyed fn);
     void removeListener(int id);
 
     // Called by the dataset.
@@ -41,7 +44,7 @@ public:
     std::function<void(DataSource&)> OnStateChange;
 
 private:
-    struct Listener { int id; DataChange data; StateChange state; UpdateData update; };
+    struct Listener { int id; DataChange data; StateChange state; UpdateData update; Destroyed destroyed; };
     Query* dataSet_ = nullptr;
     std::vector<Listener> listeners_;
     int nextId_ = 1;

@@ -424,15 +424,21 @@ bool Query::controlsDisabled() const { return d->disabled > 0; }
 
 void Query::setMasterSource(DataSource* master)
 {
-    if (d->master)
+    if (d->master) {
         d->master->removeListener(d->masterListener);
+        d->master->removeListener(d->masterGoneListener);
+    }
     d->master = master;
     d->masterListener = 0;
-    if (master)
+    d->masterGoneListener = 0;
+    if (master) {
         d->masterListener = master->onDataChange([this](const Field* f) {
             if (!f)
                 d->masterChanged();
         });
+        // The source is still whole while it tells its listeners it goes: let go of it the usual way.
+        d->masterGoneListener = master->onDestroyed([this] { setMasterSource(nullptr); });
+    }
 }
 
 DataSource* Query::masterSource() const { return d->master; }

@@ -78,6 +78,7 @@ struct Query::Impl {
     std::vector<DataSource*> sources;
     DataSource* master = nullptr;
     int masterListener = 0;
+    int masterGoneListener = 0;
     int disabled = 0;
     bool pendingData = false;
     bool pendingState = false;

@@ -198,6 +198,18 @@ TEST_F(DbTest, DetailFollowsItsMaster)
     EXPECT_EQ(opens, 1);
 }
 
+TEST_F(DbTest, DetailLetsGoOfAMasterSourceDestroyedFirst)
+{
+    Query master, detail;
+    {
+        DataSource ds(&master);
+        detail.setMasterSource(&ds);
+        EXPECT_EQ(detail.masterSource(), &ds);
+    }
+    EXPECT_EQ(detail.masterSource(), nullptr);
+    detail.setMasterSource(nullptr);   // must not reach the destroyed source
+}
+
 TEST_F(DbTest, DataSourcesHearChangesUnlessControlsAreDisabled)
 {
     exec(QStringLiteral("CREATE TABLE s (id INTEGER)"));
