@@ -322,14 +322,17 @@ void TF_Detalhe_Follow_up::buildItems()
     v->setObjectName(QStringLiteral("cxGrid2DBTableView1"));
     v->setDataSource(&DSQ_Materiais);
     v->setReadOnly(true);
-    const std::pair<const char*, const char*> cols[] = {
-        {"Código", "CODIGO_MATERIAL"}, {"Material", "NOME"}, {"Quantidade", "QUANTIDADE"},
-        {"Und.", "CODIGO_UNIDADE_MEDIDA"}, {"Recebido", "QUANTIDADE_RECEBIDA"}, {"Unitário", "VALOR_UNITARIO"},
-        {"Valor IPI", "IPI_VALOR_TOTAL"}, {"Desc.", "DESCONTO_CALCULADO"}, {"Total", "VALOR_TOTAL"},
-        {"Unit. Índice", "UNITARIO_INDICE"}, {"Valor IPI", "IPI_VALOR_UNITARIO"}, {"Total Índice", "TOTAL_INDICE"},
+    struct ItemCol { const char* caption; const char* field; int width; };
+    const ItemCol cols[] = {
+        {"Código", "CODIGO_MATERIAL", 60}, {"Material", "NOME", 260}, {"Quantidade", "QUANTIDADE", 80},
+        {"Und.", "CODIGO_UNIDADE_MEDIDA", 40}, {"Recebido", "QUANTIDADE_RECEBIDA", 80},
+        {"Unitário", "VALOR_UNITARIO", 110}, {"Valor IPI", "IPI_VALOR_TOTAL", 80}, {"Desc.", "DESCONTO_CALCULADO", 75},
+        {"Total", "VALOR_TOTAL", 100}, {"Unit. Índice", "UNITARIO_INDICE", 90}, {"Valor IPI", "IPI_VALOR_UNITARIO", 75},
+        {"Total Índice", "TOTAL_INDICE", 100},
     };
-    for (const auto& [caption, field] : cols) {
+    for (const auto& [caption, field, width] : cols) {
         ui::Column& c = v->addColumn(QString::fromLatin1(field), QString::fromUtf8(caption));
+        c.width = width;
         c.readOnly = true;
         c.headerAlignment = Qt::AlignCenter;
         if (QLatin1String(field) == QLatin1String("QUANTIDADE_RECEBIDA"))
@@ -378,8 +381,11 @@ void TF_Detalhe_Follow_up::reloadItems()
 void TF_Detalhe_Follow_up::cxGrid3DBTableView1FocusedRecordChanged()
 {
     reloadItems();
-    if (!Q_Fornecedor.active() || Q_Fornecedor.isEmpty())
+    // With no order listed there is nothing to write off.
+    if (!Q_Fornecedor.active() || Q_Fornecedor.isEmpty()) {
+        SpeedButton1->setEnabled(false);
         return;
+    }
     if (Q_Fornecedor.fieldByName(QStringLiteral("DATA_BAIXA")).isNull()) {
         SpeedButton1->setCaption(kBaixar);
         if (Q_Materiais.active() && !Q_Materiais.isEmpty()) {
