@@ -44,6 +44,9 @@ protected:
 
 int main(int argc, char** argv)
 {
+    // With TZ unset every local date conversion re-reads the zone files; naming the zone file avoids that.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     bool offscreen = false;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
