@@ -3,6 +3,7 @@
 #include "followup/U_Follow_Up.h"
 #include "followup/U_Justificativa_Baixa_Ordem.h"
 #include "followup/WriteOff.h"
+#include "followup/ScreenLook.h"
 
 #include "host/ModuleObjects.h"
 #include "platform/db/DisplayFormat.h"
@@ -31,19 +32,7 @@ namespace {
 
 const QString kBaixar = QStringLiteral("&Baixar Ordem de Compra");
 const QString kCancelarBaixa = QStringLiteral("Cancelar &Baixa");
-const QColor kHighlight(255, 255, 206);
-
-QLabel* boldLabel(const QString& text, QWidget* parent, const QColor& color = QColor(0, 0, 128))
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
+const QColor kHighlight = ui::colors::lightYellow();
 
 double numberOfText(const QString& text)
 {
@@ -132,14 +121,8 @@ void TF_Detalhe_Follow_up::buildHeader()
     lblCodigoFornecedor->setObjectName(QStringLiteral("lblCodigoFornecedor"));
     lblNomeFornecedor = new ui::DBLabel(panel);
     lblNomeFornecedor->setObjectName(QStringLiteral("lblNomeFornecedor"));
-    for (ui::DBLabel* l : {lblCodigoFornecedor, lblNomeFornecedor}) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-        l->setPalette(p);
-    }
+    for (ui::DBLabel* l : {lblCodigoFornecedor, lblNomeFornecedor})
+        followup::styleCaption(l);
     // The supplier is the overview's current row.
     if (F_Follow_Up) {
         lblCodigoFornecedor->setDataSource(&F_Follow_Up->DSQ_Principal);
@@ -174,7 +157,8 @@ void TF_Detalhe_Follow_up::buildHeader()
     ckVencidos->setChecked(true);
     ckAbertos->setChecked(true);
     ckBaixados->setChecked(false);
-    for (auto [box2, color] : {std::pair{ckVencidos, QColor(Qt::red)}, std::pair{ckAbertos, QColor(0, 128, 0)}}) {
+    // The state boxes carry the colours their rows are painted with.
+    for (auto [box2, color] : {std::pair{ckVencidos, ui::colors::red()}, std::pair{ckAbertos, ui::colors::green()}}) {
         QPalette p = box2->palette();
         p.setColor(QPalette::WindowText, color);
         box2->setPalette(p);
@@ -239,14 +223,14 @@ void TF_Detalhe_Follow_up::buildOrdersGrid()
     }
     v->columnByField(QStringLiteral("QUANTIDADE_RECEBIDA_SOLICITADA"))->visible = false;
     ui::Column* expected = v->columnByField(QStringLiteral("PREVISAO_ENTREGA"));
-    expected->background = QColor(196, 255, 255);
+    expected->background = ui::colors::lightCyan();
     expected->textColor = Qt::black;
     v->columnsChanged();
 
     v->onCustomDrawCell = [this](int row, ui::Column&, ui::CellStyle& style) {
         if (style.selected) {
             style.text = Qt::white;
-            style.background = QColor(10, 36, 106);
+            style.background = ui::colors::darkBlue();
             return;
         }
         auto text = [&](const char* field) {
@@ -276,9 +260,9 @@ QColor TF_Detalhe_Follow_up::textColorOf(const QString& atraso, const QString& d
     const double delay = atraso.trimmed().isEmpty() ? 0 : numberOfText(atraso);
     const bool pending = dataBaixa.trimmed().isEmpty() && recebidaSolicitada < quantidadePendente;
     if (delay > 0 && pending)
-        return Qt::red;
+        return ui::colors::red();
     if (delay <= 0 && pending)
-        return QColor(0, 128, 0);
+        return ui::colors::green();
     return QColor();
 }
 

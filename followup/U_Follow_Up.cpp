@@ -2,6 +2,7 @@
 #include "followup/FollowUpStatements.h"
 #include "followup/U_Detalhe_Follow_Up.h"
 #include "followup/FollowUpScreens.h"
+#include "followup/ScreenLook.h"
 
 #include "framework/NumEdit.h"
 #include "framework/U_PesquisaGlobal2.h"
@@ -52,12 +53,7 @@ double numberOf(const QString& text, bool* ok = nullptr)
 QLabel* navyLabel(QWidget* parent)
 {
     auto* l = new QLabel(parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    l->setPalette(p);
+    followup::styleCaption(l);
     return l;
 }
 
@@ -241,11 +237,11 @@ void TF_Follow_Up::buildGrid()
     // Light blue rows; the selected one dark blue with bold white text.
     v->onCustomDrawCell = [](int, ui::Column&, ui::CellStyle& style) {
         if (style.selected) {
-            style.background = QColor(0x31, 0x6A, 0xC5);
+            style.background = ui::colors::selectionBlue();
             style.text = Qt::white;
             style.bold = true;
         } else {
-            style.background = QColor(0xC4, 0xC4, 0xFF);
+            style.background = ui::colors::lightBlue();
         }
     };
     connect(v, &ui::DataGrid::dblClick, this, [this] { run([this] { b_detalheClick(); }); });
