@@ -222,7 +222,7 @@ void TF_Follow_Up::buildGrid()
         {first, "Código", "CODIGO_FORNECEDOR", 60},
         {first, "Razão Social", "RAZAO_SOCIAL", 320},
         {first, "Cidade", "CIDADE", 120},
-        {first, "Fone", "FONE", 100},
+        {first, "Fone", "FONE", 115},
         {first, "Data Entrega", "DATA_ENTREGA", 85},
         {total, "Qtde", "QUANTIDADE", 50},
         {total, "Valor Total", "VALOR_TOTAL", 110},

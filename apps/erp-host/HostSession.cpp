@@ -87,6 +87,17 @@ void writeHandOver(std::int32_t handle, const QStringList& params)
     link.detach();
 }
 
+void setSessionCompany(std::int32_t handle, int company)
+{
+    db::Database link(QStringLiteral("ERP_Host"));
+    link.attach(handle);
+    db::Query q(QStringLiteral("ERP_Host"));
+    q.setSql(QStringLiteral("BEGIN ORVIK.PKG_ORVIK.SET_EMPRESA(:empresa); END;"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(company);
+    q.execSql();
+    link.detach();
+}
+
 QString Module::locate()
 {
     const QString env = qEnvironmentVariable("FOLLOWUP_MODULE");

@@ -22,6 +22,9 @@ std::int32_t openDatabase(const QString& file, const QString& user);
 
 // Writes the hand-over rows ("*BDE*" + name, value, order) through the connection of the handle.
 void writeHandOver(std::int32_t handle, const QStringList& params);
+// Makes the login's company the session's current one, as the ERP client does after logging in; the
+// module reads it back (the overview preselects it).
+void setSessionCompany(std::int32_t handle, int company);
 
 // The module's three exports, resolved from a loaded library.
 class Module {

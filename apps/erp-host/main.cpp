@@ -101,6 +101,7 @@ int main(int argc, char** argv)
         erphost::writeHandOver(handle, {QStringLiteral("USER NAME=") + user, QStringLiteral("SERVER NAME=") + file,
                                         QStringLiteral("LANGUAGE=%1").arg(language),
                                         QStringLiteral("DEFAULT COMPANY=%1").arg(company)});
+        erphost::setSessionCompany(handle, company);
         {
             erphost::Module module(erphost::Module::locate());
             try {
