@@ -399,9 +399,9 @@ void TF_Detalhe_Follow_up::b_executaClick()
         ui::moveFocus(DataFinal);
     else if (DataFinal->hasFocus())
         ui::moveFocus(Data);
+    // Reopening the list refocuses its first row, whose focus change reloads the items.
     if (F_Follow_Up)
         F_Follow_Up->OpenFornecedor(false);
-    reloadItems();
 }
 
 void TF_Detalhe_Follow_up::DataExit()
@@ -426,10 +426,7 @@ void TF_Detalhe_Follow_up::ckBaixadosPropertiesEditValueChanged()
 {
     if (F_Follow_Up)
         F_Follow_Up->OpenFornecedor(false);
-    reloadItems();
 }
-
-void TF_Detalhe_Follow_up::B_PedidoClick() {}
 
 void TF_Detalhe_Follow_up::B_SairClick()
 {
@@ -471,8 +468,6 @@ void TF_Detalhe_Follow_up::SpeedButton1Click()
     if (failure)
         std::rethrow_exception(failure);
 }
-
-void TF_Detalhe_Follow_up::SpeedButton2Click() {}
 
 void TF_Detalhe_Follow_up::Q_FornecedorAfterOpen()
 {

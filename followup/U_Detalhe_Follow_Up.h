@@ -58,10 +58,8 @@ public:
     void DataFinalExit();
     void ckBaixadosPropertiesEditValueChanged();
     void cxGrid3DBTableView1FocusedRecordChanged();
-    void B_PedidoClick();
     void B_SairClick() override;
     void SpeedButton1Click();
-    void SpeedButton2Click();
     void Q_FornecedorAfterOpen();
     void Q_MateriaisAfterOpen();
     void Q_FornecedorAfterPost();

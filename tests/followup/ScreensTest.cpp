@@ -196,4 +196,15 @@ TEST_F(DetailScreen, writeOffButtonFollowsTheFocusedOrder)
     }
 }
 
+TEST_F(DetailScreen, aStateBoxReloadsTheListAndTheItemsOfTheFocusedOrder)
+{
+    detail->Q_Materiais.close();
+    detail->ckBaixados->setChecked(true);
+    ASSERT_TRUE(detail->Q_Fornecedor.active());
+    ASSERT_FALSE(detail->Q_Fornecedor.isEmpty());
+    ASSERT_TRUE(detail->Q_Materiais.active());
+    EXPECT_EQ(detail->Q_Materiais.fieldByName(QStringLiteral("ORDEM_COMPRA")).asInteger(),
+              detail->Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asInteger());
+}
+
 } // namespace
