@@ -1,5 +1,7 @@
 #include "platform/db/DayNumber.h"
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace db {
 
@@ -19,6 +21,34 @@ QDateTime fromDayNumber(double days)
     QDate date = kEpoch.addDays(qint64(whole));
     if (ms >= 86400000) { date = date.addDays(1); ms -= 86400000; }
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QDateTime cachedFromDayNumber(double days)
+{
+    struct Slot {
+        quint64 bits = ~quint64(0);
+        QDateTime value;
+    };
+    thread_local std::array<Slot, 16384> cache;
+    quint64 bits;
+    std::memcpy(&bits, &days, sizeof bits);
+    Slot& slot = cache[size_t((bits * 0x9E3779B97F4A7C15ull) >> 50)];   // 2^14 slots
+    if (slot.bits != bits) {
+        slot.value = fromDayNumber(days);
+        slot.bits = bits;
+    }
+    return slot.value;
+}
+
+QDateTime parseDayMonthYear(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* fmt : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy"}) {
+        QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
 }
 
 } // namespace db

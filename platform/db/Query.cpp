@@ -9,44 +9,8 @@
 
 #include "platform/db/DayNumber.h"
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 namespace db {
-
-namespace {
-
-// Making a local QDateTime asks the C library for the zone's offset; result dates repeat a lot, so the
-// last conversions are kept by day number.
-QDateTime dayNumberToDateTime(double days)
-{
-    struct Slot {
-        quint64 bits = ~quint64(0);
-        QDateTime value;
-    };
-    thread_local std::array<Slot, 16384> cache;
-    quint64 bits;
-    std::memcpy(&bits, &days, sizeof bits);
-    Slot& slot = cache[size_t((bits * 0x9E3779B97F4A7C15ull) >> 50)];   // 2^14 slots
-    if (slot.bits != bits) {
-        slot.value = fromDayNumber(days);
-        slot.bits = bits;
-    }
-    return slot.value;
-}
-
-QDateTime parseDayMonthYear(const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const char* fmt : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy"}) {
-        QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
-        if (dt.isValid())
-            return dt;
-    }
-    return {};
-}
-
-} // namespace
 
 // Date columns are fetched as the engine holds them (a day number) and become a QDateTime only when read:
 // most fetched dates are never looked at.
@@ -56,8 +20,8 @@ QVariant Query::Impl::shown(const QVariant& v, int fieldIndex) const
     if (t != FieldType::Date && t != FieldType::DateTime)
         return v;
     switch (v.typeId()) {
-    case QMetaType::Double: return dayNumberToDateTime(v.toDouble());
-    case QMetaType::LongLong: return dayNumberToDateTime(double(v.toLongLong()));
+    case QMetaType::Double: return cachedFromDayNumber(v.toDouble());
+    case QMetaType::LongLong: return cachedFromDayNumber(double(v.toLongLong()));
     case QMetaType::QString: {
         const QDateTime dt = parseDayMonthYear(v.toString());
         return dt.isValid() ? QVariant(dt) : v;

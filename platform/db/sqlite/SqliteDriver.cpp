@@ -8,9 +8,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <sqlite3.h>
 #include <unordered_set>
 
@@ -24,36 +22,6 @@ QString paramLine(const QStringList& lines, const QString& name)
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq > 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return line.mid(eq + 1).trimmed();
-    }
-    return {};
-}
-
-// Building a local QDateTime asks the C library for the zone's offset, which is slow (microseconds);
-// result dates repeat a lot, so the last conversions are kept by day number.
-QDateTime dayNumberToDateTime(double days)
-{
-    struct Slot {
-        quint64 bits = ~quint64(0);
-        QDateTime value;
-    };
-    thread_local std::array<Slot, 8192> cache;
-    quint64 bits;
-    std::memcpy(&bits, &days, sizeof bits);
-    Slot& slot = cache[size_t((bits * 0x9E3779B97F4A7C15ull) >> 51)];   // 2^13 slots
-    if (slot.bits != bits) {
-        slot.value = fromDayNumber(days);
-        slot.bits = bits;
-    }
-    return slot.value;
-}
-
-QDateTime parseDayMonthYear(const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const char* fmt : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy"}) {
-        QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
-        if (dt.isValid())
-            return dt;
     }
     return {};
 }
@@ -268,7 +236,7 @@ QVariant SqliteStatement::value(int column, FieldType type) const
     case FieldType::Date:
     case FieldType::DateTime:
         if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
-            return dayNumberToDateTime(sqlite3_column_double(s, column));
+            return cachedFromDayNumber(sqlite3_column_double(s, column));
         if (storage == SQLITE_TEXT) {
             const QString t = text();
             const QDateTime dt = parseDayMonthYear(t);
