@@ -8,6 +8,7 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "host/ModuleObjects.h"
 #include "host/U_Funcoes.h"
+#include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/BandedTableView.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -33,18 +34,11 @@ namespace {
 
 const QString kTodos = QStringLiteral("< Todos >");
 
-// The number of an edit's text, 0 when it holds none.
+// The number of an edit's text (Brazilian separators), 0 when it holds none.
 double numberOf(const QString& text, bool* ok = nullptr)
 {
     bool converted = false;
-    const QString t = text.trimmed();
-    double v = 0;
-    if (!t.isEmpty()) {
-        QString plain = t;
-        plain.remove(TNumEdit::thousandSeparator());
-        plain.replace(TNumEdit::decimalSeparator(), QLatin1Char('.'));
-        v = plain.toDouble(&converted);
-    }
+    const double v = db::parseNumber(text.trimmed(), &converted);
     if (ok)
         *ok = converted;
     return converted ? v : 0;
