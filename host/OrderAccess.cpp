@@ -1,0 +1,34 @@
+#include "host/OrderAccess.h"
+#include "platform/db/Query.h"
+
+namespace host {
+
+OrderAccessDenied::OrderAccessDenied(double year, double number)
+    : db::DatabaseError(QStringLiteral("Ordem de compra %1/%2 não encontrada ou de empresa não permitida ao usuário.")
+                            .arg(qint64(year)).arg(qint64(number)))
+{
+}
+
+bool mayUseOrder(double year, double number)
+{
+    db::Query q(QStringLiteral("Data_Base"));
+    q.setSql(QStringList{
+        QStringLiteral("SELECT COUNT(*) QTDE"),
+        QStringLiteral("  FROM ORVIK_MAT.ORDEM_COMPRA O"),
+        QStringLiteral(" WHERE O.ANO_ORDEM_COMPRA    = :ANO"),
+        QStringLiteral("   AND O.NUMERO_ORDEM_COMPRA = :NUMERO"),
+        QStringLiteral("   AND O.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM ORVIK.EMPRESAS_PERMITIDAS)"),
+    });
+    q.paramByName(QStringLiteral("ANO")).setAsFloat(year);
+    q.paramByName(QStringLiteral("NUMERO")).setAsFloat(number);
+    q.open();
+    return q.fieldByName(QStringLiteral("QTDE")).asFloat() > 0;
+}
+
+void requireOrderAccess(double year, double number)
+{
+    if (!mayUseOrder(year, number))
+        throw OrderAccessDenied(year, number);
+}
+
+} // namespace host
