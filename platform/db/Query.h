@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace db {
 
@@ -115,7 +117,47 @@ public:
     bool controlsDisabled() const;
 
     // --- events (like the screens' designer-set handlers; throwing Abort cancels the operation) ------
-    using Event = std::function<void(Query&)>;
+    // Assigning sets the dataset's own handler (the screen's); base forms hook theirs with hook(), and
+    // those run first, in the order hooked, so neither replaces the other.
+    class Event {
+    public:
+        using Handler = std::function<void(Query&)>;
+        Event() = default;
+        Event& operator=(Handler h)
+        {
+            own_ = std::move(h);
+            return *this;
+        }
+        // A base form's handler; the returned key unhooks it.
+        int hook(Handler h)
+        {
+            hooks_.push_back({++lastKey_, std::move(h)});
+            return lastKey_;
+        }
+        void unhook(int key)
+        {
+            for (auto it = hooks_.begin(); it != hooks_.end(); ++it)
+                if (it->first == key) {
+                    hooks_.erase(it);
+                    return;
+                }
+        }
+        explicit operator bool() const { return own_ || !hooks_.empty(); }
+        void operator()(Query& q) const
+        {
+            // A copy: a handler may hook or unhook while the event runs.
+            const auto hooks = hooks_;
+            for (const auto& h : hooks)
+                h.second(q);
+            if (own_)
+                own_(q);
+        }
+
+    private:
+        Handler own_;
+        std::vector<std::pair<int, Handler>> hooks_;
+        int lastKey_ = 0;
+    };
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeInsert, afterInsert, onNewRecord;
     Event beforeEdit, afterEdit;

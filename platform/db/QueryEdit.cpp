@@ -36,6 +36,13 @@ void Query::Impl::setState(DataSetState s)
         ds->notifyStateChange();
 }
 
+// A posted or cancelled record no longer holds a changed large field.
+void Query::Impl::clearBlobModified()
+{
+    for (auto& f : fields)
+        f->setBlobModified(false);
+}
+
 void Query::Impl::requireModifiable() const
 {
     requireActive();
@@ -147,6 +154,7 @@ void Query::post()
     }
     d->backup.reset();
     d->modified = false;
+    d->clearBlobModified();
     d->setState(DataSetState::Browse);
     if (afterPost)
         afterPost(*this);
@@ -172,6 +180,7 @@ void Query::cancel()
     }
     d->backup.reset();
     d->modified = false;
+    d->clearBlobModified();
     d->setState(DataSetState::Browse);
     if (afterCancel)
         afterCancel(*this);

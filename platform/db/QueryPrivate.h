@@ -101,6 +101,7 @@ struct Query::Impl {
     void restorePersistentFields();
     void requireActive() const;
     void requireModifiable() const;
+    void clearBlobModified();
     void checkBrowseMode();
     void setState(DataSetState s);
     void applyRow(Row* row, UpdateKind kind);

@@ -252,6 +252,35 @@ TEST_F(EditTest, EventsRunInOrderAndAbortCancelsTheOperation)
     EXPECT_EQ(q.recNo(), 2);
 }
 
+TEST_F(EditTest, BaseHooksAndTheScreensHandlerBothRunBaseFirst)
+{
+    QStringList log;
+    q.cachedUpdates = true;
+    q.afterPost = [&](Query&) { log << QStringLiteral("screen"); };
+    const int base = q.afterPost.hook([&](Query&) { log << QStringLiteral("base"); });
+    q.afterPost.hook([&](Query&) { log << QStringLiteral("base2"); });
+    // A screen setting its handler after the base hooked keeps the base's.
+    q.afterPost = [&](Query&) { log << QStringLiteral("screen again"); };
+    q.open();
+    q.edit();
+    q.post();
+    EXPECT_EQ(log, (QStringList{"base", "base2", "screen again"}));
+
+    log.clear();
+    q.afterPost.unhook(base);
+    q.afterPost = nullptr;
+    q.edit();
+    q.post();
+    EXPECT_EQ(log, QStringList{"base2"});
+
+    // A base that refuses stops the screen's handler and the post.
+    q.beforePost.hook([](Query&) { db::abort(); });
+    q.beforePost = [&](Query&) { log << QStringLiteral("never"); };
+    q.edit();
+    EXPECT_THROW(q.post(), Abort);
+    EXPECT_FALSE(log.contains(QStringLiteral("never")));
+}
+
 TEST(LocalDataSet, RowsLiveInMemoryOnly)
 {
     Query q(QStringLiteral("No_Such_Base"));
