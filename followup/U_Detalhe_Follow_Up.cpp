@@ -1,13 +1,18 @@
 #include "followup/U_Detalhe_Follow_Up.h"
 #include "followup/FollowUpStatements.h"
+#include "followup/FutureDeliveries.h"
+#include "followup/Observation.h"
+#include "followup/U_Detalhe_Follow_Up_Observacao.h"
 #include "followup/U_Follow_Up.h"
 #include "followup/U_Justificativa_Baixa_Ordem.h"
 #include "followup/WriteOff.h"
 #include "followup/ScreenLook.h"
 
 #include "host/ModuleObjects.h"
+#include "host/U_Funcoes.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Field.h"
 #include "platform/ui/DBLabel.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Focus.h"
@@ -19,6 +24,7 @@
 #include "platform/ui/ToolButton.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -63,6 +69,25 @@ TF_Detalhe_Follow_up::TF_Detalhe_Follow_up(QWidget* parent) : TF_Single_Form(par
     Q_Materiais.afterOpen = [this](db::Query&) { Q_MateriaisAfterOpen(); };
     DSQ_Materiais.setDataSet(&Q_Materiais);
 
+    Q_ItemCompraEntregaFutura.name = QStringLiteral("Q_ItemCompraEntregaFutura");
+    followup::prepareFutureDeliveries(Q_ItemCompraEntregaFutura);
+    Q_ItemCompraEntregaFutura.cachedUpdates = true;
+    followup::prepareFutureDeliveryWrites(Upd_ItemCompraEntregaFutura);
+    Q_ItemCompraEntregaFutura.setUpdateObject(&Upd_ItemCompraEntregaFutura);
+    Q_ItemCompraEntregaFutura.afterOpen = [this](db::Query&) { Q_ItemCompraEntregaFuturaAfterOpen(); };
+    Q_ItemCompraEntregaFutura.afterInsert = [this](db::Query&) { Q_ItemCompraEntregaFuturaAfterInsert(); };
+    Q_ItemCompraEntregaFutura.beforePost = [this](db::Query&) { Q_ItemCompraEntregaFuturaBeforePost(); };
+    Q_ItemCompraEntregaFutura.afterPost = [this](db::Query&) { Q_ItemCompraEntregaFuturaAfterPost(); };
+    Q_ItemCompraEntregaFutura.beforeDelete = [this](db::Query&) { Q_ItemCompraEntregaFuturaBeforeDelete(); };
+    Q_ItemCompraEntregaFutura.afterDelete = [this](db::Query&) { Q_ItemCompraEntregaFuturaAfterDelete(); };
+    DS_ItemCompraEntregaFutura.setDataSet(&Q_ItemCompraEntregaFutura);
+
+    Q_Obs.name = QStringLiteral("Q_Obs");
+    Q_Obs.cachedUpdates = true;
+    followup::prepareObservationWrite(Upd_Obs);
+    Q_Obs.setUpdateObject(&Upd_Obs);
+    DS_Obs.setDataSet(&Q_Obs);
+
     ToolBar1->addDivider();
     B_Pedido = addToolButton(QStringLiteral("Ordem de Compra"), QStringLiteral("Consulta a ordem de compra"),
                              ui::glyph(ui::Glyph::Order));
@@ -99,6 +124,8 @@ TF_Detalhe_Follow_up::TF_Detalhe_Follow_up(QWidget* parent) : TF_Single_Form(par
 
 TF_Detalhe_Follow_up::~TF_Detalhe_Follow_up()
 {
+    Q_Obs.close();
+    Q_ItemCompraEntregaFutura.close();
     Q_Materiais.close();
     Q_Fornecedor.close();
     if (F_Detalhe_Follow_up == this)
@@ -222,6 +249,9 @@ void TF_Detalhe_Follow_up::buildOrdersGrid()
             column.postAtOnce = true;
     }
     v->columnByField(QStringLiteral("QUANTIDADE_RECEBIDA_SOLICITADA"))->visible = false;
+    v->columnByField(QStringLiteral("OBSERVACAO_FOLLOWUP"))->onButtonClick = [this](ui::Column&) {
+        run([this] { cxGrid3DBTableView1ObservacaoFollowUPPropertiesButtonClick(); });
+    };
     ui::Column* expected = v->columnByField(QStringLiteral("PREVISAO_ENTREGA"));
     expected->background = ui::colors::lightCyan();
     expected->textColor = Qt::black;
@@ -325,23 +355,57 @@ void TF_Detalhe_Follow_up::buildItems()
     v->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(cxGrid2, 1);
 
-    // Observation and future deliveries: shown, enabled once their dialogs are part of the module.
+    buildFutureDeliveries();
+
+    // The order's observation (as the list's ellipsis) and the future deliveries of the focused item.
     auto* buttons = new QVBoxLayout();
     btnObservacao = new ui::ToolButton(QString(), gbItens);
     btnObservacao->setObjectName(QStringLiteral("btnObservacao"));
     btnObservacao->setCaption(QStringLiteral("Observação"));
+    btnObservacao->setHint(QStringLiteral("Editar a observação da ordem de compra"));
     btnObservacao->setGlyph(ui::glyph(ui::Glyph::Edit));
-    btnEntregaFutura = new ui::ToolButton(QString(), gbItens);
-    btnEntregaFutura->setObjectName(QStringLiteral("btnEntregaFutura"));
-    btnEntregaFutura->setCaption(QStringLiteral("Entrega Futura"));
-    btnEntregaFutura->setGlyph(ui::glyph(ui::Glyph::Add));
-    for (ui::ToolButton* b : {btnObservacao, btnEntregaFutura}) {
-        b->setEnabled(false);
+    SpeedButton3 = new ui::ToolButton(QString(), gbItens);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setCaption(QStringLiteral("Entrega Futura"));
+    SpeedButton3->setHint(QStringLiteral("Incluir Entrega Futura"));
+    SpeedButton3->setGlyph(ui::glyph(ui::Glyph::Add));
+    SpeedButton4 = new ui::ToolButton(QString(), gbItens);
+    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
+    SpeedButton4->setCaption(QStringLiteral("Excluir Entrega"));
+    SpeedButton4->setHint(QStringLiteral("Excluir Entrega Futura"));
+    SpeedButton4->setGlyph(ui::glyph(ui::Glyph::Remove));
+    for (ui::ToolButton* b : {btnObservacao, SpeedButton3, SpeedButton4}) {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
     layout->addLayout(buttons);
+    connect(btnObservacao, &QToolButton::clicked, this,
+            [this] { run([this] { cxGrid3DBTableView1ObservacaoFollowUPPropertiesButtonClick(); }); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { run([this] { SpeedButton3Click(); }); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { run([this] { SpeedButton4Click(); }); });
+}
+
+void TF_Detalhe_Follow_up::buildFutureDeliveries()
+{
+    auto* items = cxGrid2DBTableView1;
+    cxGrid2DBTableView2 = new ui::TableView(cxGrid2);
+    auto* v = cxGrid2DBTableView2;
+    v->setObjectName(QStringLiteral("cxGrid2DBTableView2"));
+    v->setDataSource(&DS_ItemCompraEntregaFutura);
+    ui::Column& quantity = v->addColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"));
+    quantity.width = 110;
+    ui::Column& date = v->addColumn(QStringLiteral("DATA_ENTREGA"), QStringLiteral("Data Entrega"), ui::Column::Editor::Date);
+    date.width = 110;
+    for (ui::Column* c : {&quantity, &date})
+        c->headerAlignment = Qt::AlignCenter;
+    v->columnsChanged();
+    v->setNewItemRow(true, QStringLiteral("Clique aqui para incluir um novo registro"));
+    items->setDetail(v, QStringLiteral("ID_ITEM_COMPRA"), QStringLiteral("ID_ITEM_COMPRA"));
+
+    // The item about to be focused is the one whose level the arrows open and close.
+    connect(items, &ui::TableView::focusedRecordChanged, this, [this](int row) { RecordMaterial = row; });
+    ui::setOnKeyDown(items, [this](QKeyEvent& key) { return cxGrid2DBTableView1KeyDown(key); });
 }
 
 void TF_Detalhe_Follow_up::loadItemsOfFirstOrder()
@@ -365,6 +429,7 @@ void TF_Detalhe_Follow_up::reloadItems()
 void TF_Detalhe_Follow_up::cxGrid3DBTableView1FocusedRecordChanged()
 {
     reloadItems();
+    reloadFutureDeliveries();
     // With no order listed there is nothing to write off.
     if (!Q_Fornecedor.active() || Q_Fornecedor.isEmpty()) {
         SpeedButton1->setEnabled(false);
@@ -483,4 +548,154 @@ void TF_Detalhe_Follow_up::Q_FornecedorAfterPost()
 {
     Q_Fornecedor.applyUpdates();
     Q_Fornecedor.commitUpdates();
+}
+
+// --- future deliveries ---------------------------------------------------------------------------------
+
+void TF_Detalhe_Follow_up::reloadFutureDeliveries()
+{
+    Q_ItemCompraEntregaFutura.close();
+    if (!Q_Fornecedor.active() || Q_Fornecedor.isEmpty())
+        return;
+    followup::bindFutureDeliveries(Q_ItemCompraEntregaFutura,
+                                   Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                                   Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
+    Q_ItemCompraEntregaFutura.open();
+}
+
+void TF_Detalhe_Follow_up::Q_ItemCompraEntregaFuturaAfterOpen()
+{
+    followup::setFutureDeliveryFormats(Q_ItemCompraEntregaFutura);
+}
+
+void TF_Detalhe_Follow_up::Q_ItemCompraEntregaFuturaAfterInsert()
+{
+    db::Query& q = Q_ItemCompraEntregaFutura;
+    q.fieldByName(QStringLiteral("ID_ITEM_COMPRA_ENTREGA_FUTURA"))
+        .setValue(GetSequencia(QStringLiteral("ORVIK_MAT.SQ_ITEM_COMPRA_ENTREGA_FUTURA")));
+    // The item whose level is open; the list's current item when none is.
+    QVariant item = cxGrid2DBTableView2->masterKey();
+    if (cxGrid2DBTableView1->expandedRow() < 0 || item.isNull())
+        item = Q_Materiais.active() && !Q_Materiais.isEmpty() ? Q_Materiais.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).value()
+                                                               : QVariant();
+    q.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).setValue(item);
+}
+
+void TF_Detalhe_Follow_up::Q_ItemCompraEntregaFuturaBeforePost()
+{
+    db::Query& q = Q_ItemCompraEntregaFutura;
+    const bool inserting = q.state() == db::DataSetState::Insert;
+    const db::Field& quantity = q.fieldByName(QStringLiteral("QUANTIDADE"));
+    if (quantity.isNull() || quantity.asFloat() <= 0) {
+        ui::MessageDlg(followup::deliveryQuantityMessage(), ui::MsgKind::Warning);
+        throw db::Abort();
+    }
+    std::optional<double> old;
+    if (!inserting)
+        old = quantity.oldValue().toDouble();
+    // A change that keeps the quantity (a new date) cannot pass the ordered quantity.
+    const bool check = inserting || *old != quantity.asFloat();
+    try {
+        followup::writeDelivery(q.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat(), quantity.asFloat(), old, check,
+                                [&] { Upd_ItemCompraEntregaFutura.apply(inserting ? db::UpdateKind::Insert : db::UpdateKind::Modify); });
+    } catch (const db::DatabaseError& e) {
+        if (e.message() != followup::deliveryExceedsMessage())
+            throw;
+        ui::MessageDlg(e.message(), ui::MsgKind::Error);
+        ui::moveFocus(cxGrid3);
+        throw db::Abort();
+    }
+}
+
+void TF_Detalhe_Follow_up::Q_ItemCompraEntregaFuturaAfterPost()
+{
+    // Already written by the check's transaction: only the change cache is left to clear.
+    Q_ItemCompraEntregaFutura.commitUpdates();
+}
+
+void TF_Detalhe_Follow_up::Q_ItemCompraEntregaFuturaBeforeDelete()
+{
+    db::Query& q = Q_ItemCompraEntregaFutura;
+    followup::writeDelivery(q.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat(), 0, std::nullopt, false,
+                            [&] { Upd_ItemCompraEntregaFutura.apply(db::UpdateKind::Delete); });
+}
+
+void TF_Detalhe_Follow_up::Q_ItemCompraEntregaFuturaAfterDelete()
+{
+    Q_ItemCompraEntregaFutura.commitUpdates();
+}
+
+void TF_Detalhe_Follow_up::SpeedButton3Click()
+{
+    if (!Q_Materiais.active() || Q_Materiais.isEmpty() || !Q_ItemCompraEntregaFutura.active())
+        return;
+    ui::moveFocus(cxGrid2DBTableView1);
+    const int item = Q_Materiais.recNo() - 1;
+    if (cxGrid2DBTableView1->expandedRow() != item)
+        cxGrid2DBTableView1->expand(item);
+    cxGrid2DBTableView2->startInsert();
+    cxGrid2DBTableView2->setFocus();
+}
+
+void TF_Detalhe_Follow_up::SpeedButton4Click()
+{
+    // The level of the items grid that has (or last had) the focus; only delivery rows are deleted here.
+    ui::TableView* level = cxGrid2->focusedView();
+    if (!level)
+        level = cxGrid2DBTableView1;
+    ui::moveFocus(level);
+    if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::MsgKind::Confirmation, ui::Buttons::YesNo)
+        != ui::Button::Yes)
+        return;
+    if (level == cxGrid2DBTableView2 && Q_ItemCompraEntregaFutura.active() && !Q_ItemCompraEntregaFutura.isEmpty())
+        Q_ItemCompraEntregaFutura.remove();
+}
+
+bool TF_Detalhe_Follow_up::cxGrid2DBTableView1KeyDown(QKeyEvent& Key)
+{
+    if (Key.modifiers() != Qt::NoModifier || (Key.key() != Qt::Key_Left && Key.key() != Qt::Key_Right))
+        return false;
+    try {
+        if (RecordMaterial >= 0) {
+            if (Key.key() == Qt::Key_Left)
+                cxGrid2DBTableView1->collapse();
+            else
+                cxGrid2DBTableView1->expand(RecordMaterial);
+        }
+    } catch (...) {
+        // opening or closing the level is never worth an error message
+    }
+    return true;
+}
+
+void TF_Detalhe_Follow_up::FormCloseQuery(bool& CanClose)
+{
+    db::Query& q = Q_ItemCompraEntregaFutura;
+    if (q.state() != db::DataSetState::Insert && q.state() != db::DataSetState::Edit)
+        return;
+    if (ui::MessageDlg(QStringLiteral("Existem alterações pendentes nos Itens de Compra! Deseja gravar? "),
+                       ui::MsgKind::Confirmation, ui::Buttons::YesNo) == ui::Button::Yes)
+        q.post();   // a refusal keeps the screen open
+    else
+        q.cancel();
+}
+
+// --- observation ---------------------------------------------------------------------------------------
+
+void TF_Detalhe_Follow_up::cxGrid3DBTableView1ObservacaoFollowUPPropertiesButtonClick()
+{
+    if (!Q_Fornecedor.active() || Q_Fornecedor.isEmpty())
+        return;
+    // The list posts a pending cell edit first, so its row is the one annotated.
+    if (Q_Fornecedor.state() == db::DataSetState::Edit)
+        Q_Fornecedor.post();
+    auto* dialog = new TF_Detalhe_Follow_Up_Observacao(this);
+    F_Detalhe_Follow_Up_Observacao = dialog;
+    struct Release {
+        TF_Detalhe_Follow_Up_Observacao* d;
+        ~Release() { delete d; }
+    } release{dialog};
+    followup::openObservation(Q_Obs, Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                              Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
+    dialog->AlteraRegistro(Q_Obs);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Follow-up detail: one supplier's orders of an emission period (open, overdue, closed) with the items of
-// the focused order; expected dates edited in place, write-off and its reversal.
+// the focused order; expected dates edited in place, write-off and its reversal, the order's follow-up
+// observation and each item's future deliveries (a level under the item, every change written at once).
 #include "framework/C_Form.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 namespace ui {
@@ -40,15 +42,26 @@ public:
     ui::TableView* cxGrid3DBTableView1 = nullptr;
     ui::Grid* cxGrid2 = nullptr;
     ui::TableView* cxGrid2DBTableView1 = nullptr;
+    ui::TableView* cxGrid2DBTableView2 = nullptr;   // future deliveries under each item
     QGroupBox* gbItens = nullptr;
     ui::ToolButton* btnObservacao = nullptr;
-    ui::ToolButton* btnEntregaFutura = nullptr;
+    ui::ToolButton* SpeedButton3 = nullptr;   // "Incluir Entrega Futura"
+    ui::ToolButton* SpeedButton4 = nullptr;   // "Excluir Entrega Futura"
 
     db::Query Q_Fornecedor;
     db::DataSource DSQ_Fornecedor;
     db::UpdateSql Upd_Fornecedor;
     db::Query Q_Materiais;
     db::DataSource DSQ_Materiais;
+    db::Query Q_ItemCompraEntregaFutura;
+    db::UpdateSql Upd_ItemCompraEntregaFutura;
+    db::DataSource DS_ItemCompraEntregaFutura;
+    db::Query Q_Obs;
+    db::UpdateSql Upd_Obs;
+    db::DataSource DS_Obs;
+
+    // The item row most recently focused in the items grid (-1 none).
+    int RecordMaterial = -1;
 
     // Opens the items of the order row the list stands on (the overview does it once after loading).
     void loadItemsOfFirstOrder();
@@ -63,13 +76,29 @@ public:
     void Q_FornecedorAfterOpen();
     void Q_MateriaisAfterOpen();
     void Q_FornecedorAfterPost();
+    void cxGrid3DBTableView1ObservacaoFollowUPPropertiesButtonClick();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    bool cxGrid2DBTableView1KeyDown(QKeyEvent& Key);
+    void Q_ItemCompraEntregaFuturaAfterOpen();
+    void Q_ItemCompraEntregaFuturaAfterInsert();
+    void Q_ItemCompraEntregaFuturaBeforePost();
+    void Q_ItemCompraEntregaFuturaAfterPost();
+    void Q_ItemCompraEntregaFuturaBeforeDelete();
+    void Q_ItemCompraEntregaFuturaAfterDelete();
+    // Reloads the deliveries of the focused order's items.
+    void reloadFutureDeliveries();
 
     // The colouring of an order row: red overdue pending, green open pending, default closed.
     static QColor textColorOf(const QString& atraso, const QString& dataBaixa, double recebidaSolicitada,
                               double quantidadePendente);
 
+protected:
+    void FormCloseQuery(bool& CanClose) override;
+
 private:
     void buildHeader();
+    void buildFutureDeliveries();
     void buildOrdersGrid();
     void buildTotals();
     void buildItems();

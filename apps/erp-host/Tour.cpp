@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QStandardPaths>
@@ -154,6 +155,18 @@ QStringList runTour(const QString& folder)
             });
             writeOff->click();
         }
+        // The first item's future deliveries, opened with the arrow key as a buyer does.
+        if (auto* items = detail->findChild<QWidget*>(QStringLiteral("cxGrid2DBTableView1"))) {
+            items->setFocus();
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(items, &right);
+            tour.save(detail, QStringLiteral("05-future-deliveries.png"));
+        }
+        tour.whenShown(QStringLiteral("F_Detalhe_Follow_Up_Observacao"), [&tour](QWidget* dialog) {
+            tour.save(dialog, QStringLiteral("06-observation.png"));
+            button(dialog, QStringLiteral("B_Sair"))->click();
+        });
+        button(detail, QStringLiteral("btnObservacao"))->click();
         leave->click();
     });
     detailButton->click();

@@ -1,0 +1,62 @@
+#include "followup/Observation.h"
+
+#include "host/OrderAccess.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+
+namespace followup {
+
+void openObservation(db::Query& query, double year, double number)
+{
+    host::requireOrderAccess(year, number);
+    query.close();
+    if (query.sql().isEmpty())
+        query.setSql(QStringList{
+            QStringLiteral("select o.*"),
+            QStringLiteral("  from ORVIK_MAT.ORDEM_COMPRA o"),
+            QStringLiteral(" where o.ano_ordem_compra = :ano_ordem_compra"),
+            QStringLiteral("   and o.numero_ordem_compra = :numero_ordem_compra"),
+        });
+    query.paramByName(QStringLiteral("ano_ordem_compra")).setAsFloat(year);
+    query.paramByName(QStringLiteral("numero_ordem_compra")).setAsFloat(number);
+    query.open();
+}
+
+void prepareObservationWrite(db::UpdateSql& update)
+{
+    update.modifySql = {
+        QStringLiteral("update ORVIK_MAT.ORDEM_COMPRA"),
+        QStringLiteral("set"),
+        QStringLiteral("  OBSERVACAO_FOLLOWUP = :OBSERVACAO_FOLLOWUP"),
+        QStringLiteral("where"),
+        QStringLiteral("  ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA and"),
+        QStringLiteral("  NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA"),
+    };
+}
+
+QString readObservation(double year, double number)
+{
+    db::Query q;
+    openObservation(q, year, number);
+    return q.fieldByName(QStringLiteral("OBSERVACAO_FOLLOWUP")).asString();
+}
+
+void writeObservation(double year, double number, const QString& text)
+{
+    db::Query q;
+    db::UpdateSql update;
+    prepareObservationWrite(update);
+    q.cachedUpdates = true;
+    q.setUpdateObject(&update);
+    openObservation(q, year, number);
+    q.edit();
+    q.fieldByName(QStringLiteral("OBSERVACAO_FOLLOWUP")).setValue(text.isEmpty() ? QVariant() : QVariant(text));
+    q.post();
+    q.applyUpdates();   // its own transaction
+    q.commitUpdates();
+}
+
+} // namespace followup

@@ -1,0 +1,24 @@
+#pragma once
+// Edits the follow-up observation of the order the detail's list stands on (the detail opens it on its Q_Obs
+// with AlteraRegistro). The whole text is saved in the order; the list row shows it at once.
+#include "framework/C_DetailGrid5.h"
+
+class QLabel;
+namespace ui {
+class DBMemo;
+}
+
+class TF_Detalhe_Follow_Up_Observacao : public TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_Detalhe_Follow_Up_Observacao(QWidget* parent = nullptr);
+    ~TF_Detalhe_Follow_Up_Observacao() override;
+
+    QLabel* Label1 = nullptr;
+    ui::DBMemo* dbMemoObs = nullptr;
+
+    // Puts the text in the detail's list row (written at once there), then the base save of the order.
+    void B_GravaClick() override;
+};
+
+extern TF_Detalhe_Follow_Up_Observacao* F_Detalhe_Follow_Up_Observacao;
