@@ -365,6 +365,24 @@ TEST_F(OrderScreen, aConsultationLocksTheHeaderButNotTheItems)
     EXPECT_DOUBLE_EQ(stored("DESCONTO"), 10);
 }
 
+TEST_F(OrderScreen, closingWarnsOfAScheduleBelowAHundredPercentEvenWhenItStaysOpen)
+{
+    exec(QStringLiteral("UPDATE ORVIK_MAT__PAGAMENTO_ORDEM SET PERCENTUAL_PAGAMENTO = 30 WHERE PERCENTUAL_PAGAMENTO = 40"));
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::Cancel).answer(ui::Button::OK).answer(ui::Button::No);
+    edit(1, [&](TF_Compra_Direta_Altera& s) {
+        typeInto(s.DBEdit7, QStringLiteral("80"));
+        s.B_Sair->click();
+        EXPECT_TRUE(s.isVisible());
+        s.B_Sair->click();
+        EXPECT_FALSE(s.isVisible());
+    });
+    const QString question = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+    EXPECT_EQ(messages.texts(), (QStringList{question, purchase::msg::percentualPagamento, question,
+                                             purchase::msg::percentualPagamento}));
+    EXPECT_DOUBLE_EQ(stored("FRETE"), 50);
+}
+
 TEST_F(OrderScreen, aCifOrderLosesItsCarrierAndAnOrderOfAnotherCompanyIsNeverOpened)
 {
     exec(QStringLiteral("UPDATE ORVIK_MAT__ORDEM_COMPRA SET TIPO_FRETE = 'C' WHERE NUMERO_ORDEM_COMPRA = 1"));
