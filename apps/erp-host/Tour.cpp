@@ -155,21 +155,48 @@ QStringList runTour(const QString& folder)
             });
             writeOff->click();
         }
+        QAbstractButton* order = button(detail, QStringLiteral("B_Pedido"));
+        if (!order->isEnabled()) {
+            tour.failure = QStringLiteral("the detail's order button is disabled");
+        } else {
+            // Leaving without the close question: the tour changes nothing.
+            tour.whenShown(QStringLiteral("F_Compra_Direta_Altera"), [&tour](QWidget* screen) {
+                tour.save(screen, QStringLiteral("05-order.png"));
+                if (auto* dialog = qobject_cast<QDialog*>(screen))
+                    dialog->reject();
+            });
+            order->click();
+        }
         // The first item's future deliveries, opened with the arrow key as a buyer does.
         if (auto* items = detail->findChild<QWidget*>(QStringLiteral("cxGrid2DBTableView1"))) {
             items->setFocus();
             QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
             QApplication::sendEvent(items, &right);
-            tour.save(detail, QStringLiteral("05-future-deliveries.png"));
+            tour.save(detail, QStringLiteral("08-future-deliveries.png"));
         }
         tour.whenShown(QStringLiteral("F_Detalhe_Follow_Up_Observacao"), [&tour](QWidget* dialog) {
-            tour.save(dialog, QStringLiteral("06-observation.png"));
+            tour.save(dialog, QStringLiteral("09-observation.png"));
             button(dialog, QStringLiteral("B_Sair"))->click();
         });
         button(detail, QStringLiteral("btnObservacao"))->click();
         leave->click();
     });
     detailButton->click();
+    settle();
+    tour.stopWaiting();
+
+    // The pending-orders report of the supplier in focus, and its first page in the preview.
+    tour.whenShown(QStringLiteral("F_Relatorio_Follow_up_Novo"), [&tour](QWidget* screen) {
+        tour.save(screen, QStringLiteral("06-report.png"));
+        tour.whenShown(QStringLiteral("F_Preview"), [&tour](QWidget* preview) {
+            preview->resize(kWindowSize);
+            tour.save(preview, QStringLiteral("07-report-preview.png"));
+            button(preview, QStringLiteral("B_Sair"))->click();
+        });
+        button(screen, QStringLiteral("B_Visualiza"))->click();
+        button(screen, QStringLiteral("B_Sair"))->click();
+    });
+    button(overview, QStringLiteral("b_imprime"))->click();
     settle();
     tour.stopWaiting();
 
