@@ -154,6 +154,18 @@ QStringList runTour(const QString& folder)
             });
             writeOff->click();
         }
+        QAbstractButton* order = button(detail, QStringLiteral("B_Pedido"));
+        if (!order->isEnabled()) {
+            tour.failure = QStringLiteral("the detail's order button is disabled");
+        } else {
+            // Leaving without the close question: the tour changes nothing.
+            tour.whenShown(QStringLiteral("F_Compra_Direta_Altera"), [&tour](QWidget* screen) {
+                tour.save(screen, QStringLiteral("05-order.png"));
+                if (auto* dialog = qobject_cast<QDialog*>(screen))
+                    dialog->reject();
+            });
+            order->click();
+        }
         leave->click();
     });
     detailButton->click();
