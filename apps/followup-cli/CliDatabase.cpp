@@ -139,6 +139,11 @@ bool rightAligned(const db::Field& f)
 void printDataset(db::Query& q, const QString& format)
 {
     QTextStream out(stdout);
+    writeDataset(q, format, out);
+}
+
+void writeDataset(db::Query& q, const QString& format, QTextStream& out)
+{
     QList<db::Field*> fields = q.fields();
     fields.removeIf([](const db::Field* f) { return isSecret(*f); });
     if (format == QLatin1String("csv")) {
