@@ -1,7 +1,6 @@
 #include "followup/FutureDeliveries.h"
 
 #include "host/OrderAccess.h"
-#include "host/U_Funcoes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -72,6 +71,15 @@ void runOne(const QStringList& sql, const QList<std::pair<QString, QVariant>>& v
     }
     if (q.execSql() != 1)
         throw db::DatabaseError(QStringLiteral("Update failed"));
+}
+
+// The next key of the deliveries' sequence (the statement the screens' sequence routine runs).
+double nextKey()
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT ") + kSequence + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+    q.open();
+    return q.field(0).asFloat();
 }
 
 } // namespace
@@ -219,7 +227,7 @@ double addDelivery(double year, double number, double idItemCompra, double quant
     prepareFutureDeliveryWrites(statements);
     double id = 0;
     writeDelivery(idItemCompra, quantity, std::nullopt, true, [&] {
-        id = GetSequencia(kSequence);
+        id = nextKey();
         runOne(statements.insertSql, {{QStringLiteral("ID_ITEM_COMPRA_ENTREGA_FUTURA"), id},
                                       {QStringLiteral("ID_ITEM_COMPRA"), idItemCompra},
                                       {QStringLiteral("QUANTIDADE"), quantity},
