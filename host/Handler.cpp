@@ -30,7 +30,7 @@ void uninstallExceptionHook() { installed() = false; }
 
 void connectKitErrors()
 {
-    ui::setErrorHandler([](std::exception_ptr e) { handleException(nullptr, e); });
+    ui::setErrorHandler([](QObject* sender, std::exception_ptr e) { handleException(sender, e); });
 }
 
 void disconnectKitErrors()

@@ -100,6 +100,31 @@ struct Tour {
         timer->start(kPollMs);
     }
 
+    // Calls `then` with the first modal window other than `except` to open; armed before the click.
+    QTimer* whenModal(QWidget* except, std::function<void(QWidget*)> then)
+    {
+        auto* timer = new QTimer(qApp);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, except, then] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if ((!shown || shown == except) && ++*tries < kPollTries)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (!shown || shown == except)
+                return;
+            try {
+                then(shown);
+            } catch (const std::exception& e) {
+                if (failure.isEmpty())
+                    failure = QString::fromUtf8(e.what());
+                closeModals();
+            }
+        });
+        timer->start(kPollMs);
+        return timer;
+    }
+
     // A screen still awaited once the click that should have opened it has returned never opened.
     void stopWaiting()
     {
@@ -159,6 +184,22 @@ QStringList runTour(const QString& folder)
     detailButton->click();
     settle();
     tour.stopWaiting();
+
+    // The printed report: its preview when the module prints one; a notice that it cannot is closed.
+    QAbstractButton* printButton = button(overview, QStringLiteral("b_imprime"));
+    if (printButton->isEnabled()) {
+        QPointer<QTimer> poll = tour.whenModal(overview, [&tour](QWidget* shown) {
+            if (shown->objectName() == QLatin1String("F_Preview")) {
+                shown->resize(kWindowSize);
+                tour.save(shown, QStringLiteral("05-preview.png"));
+            }
+            if (auto* d = qobject_cast<QDialog*>(shown))
+                d->reject();
+        });
+        printButton->click();
+        settle();
+        delete poll.data();   // nothing modal opened: stop looking
+    }
 
     overview->close();
     settle();
