@@ -287,7 +287,7 @@ TEST(HabilitaControles, aLockedPanelOfTheKitsControlsTakesNoInput)
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     view->setCurrentIndex(view->model()->index(0, 0));
     QTest::keyClick(view, Qt::Key_9);   // a locked grid opens no editor
-    EXPECT_EQ(view->state(), QAbstractItemView::NoState);
+    EXPECT_EQ(view->findChild<QLineEdit*>(), nullptr);
     EXPECT_EQ(orders.fieldByName("NUMERO").asInteger(), 7);
     QTest::mouseClick(radio->button(1), Qt::LeftButton);
     EXPECT_EQ(radio->itemIndex(), 0);
@@ -296,7 +296,7 @@ TEST(HabilitaControles, aLockedPanelOfTheKitsControlsTakesNoInput)
     EXPECT_TRUE(grid->isEnabled() && radio->isEnabled() && date->isEnabled() && lookup->isEnabled());
     view->setFocus();
     QTest::keyClick(view, Qt::Key_9);
-    EXPECT_EQ(view->state(), QAbstractItemView::EditingState);
+    EXPECT_NE(view->findChild<QLineEdit*>(), nullptr);
     QTest::mouseClick(radio->button(1), Qt::LeftButton);
     EXPECT_EQ(radio->itemIndex(), 1);
 }
