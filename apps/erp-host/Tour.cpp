@@ -100,31 +100,6 @@ struct Tour {
         timer->start(kPollMs);
     }
 
-    // Calls `then` with the first modal window other than `except` to open; armed before the click.
-    QTimer* whenModal(QWidget* except, std::function<void(QWidget*)> then)
-    {
-        auto* timer = new QTimer(qApp);
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, except, then] {
-            QWidget* shown = QApplication::activeModalWidget();
-            if ((!shown || shown == except) && ++*tries < kPollTries)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            if (!shown || shown == except)
-                return;
-            try {
-                then(shown);
-            } catch (const std::exception& e) {
-                if (failure.isEmpty())
-                    failure = QString::fromUtf8(e.what());
-                closeModals();
-            }
-        });
-        timer->start(kPollMs);
-        return timer;
-    }
-
     // A screen still awaited once the click that should have opened it has returned never opened.
     void stopWaiting()
     {
@@ -179,27 +154,38 @@ QStringList runTour(const QString& folder)
             });
             writeOff->click();
         }
+        QAbstractButton* order = button(detail, QStringLiteral("B_Pedido"));
+        if (!order->isEnabled()) {
+            tour.failure = QStringLiteral("the detail's order button is disabled");
+        } else {
+            // Leaving without the close question: the tour changes nothing.
+            tour.whenShown(QStringLiteral("F_Compra_Direta_Altera"), [&tour](QWidget* screen) {
+                tour.save(screen, QStringLiteral("05-order.png"));
+                if (auto* dialog = qobject_cast<QDialog*>(screen))
+                    dialog->reject();
+            });
+            order->click();
+        }
         leave->click();
     });
     detailButton->click();
     settle();
     tour.stopWaiting();
 
-    // The printed report: its preview when the module prints one; a notice that it cannot is closed.
-    QAbstractButton* printButton = button(overview, QStringLiteral("b_imprime"));
-    if (printButton->isEnabled()) {
-        QPointer<QTimer> poll = tour.whenModal(overview, [&tour](QWidget* shown) {
-            if (shown->objectName() == QLatin1String("F_Preview")) {
-                shown->resize(kWindowSize);
-                tour.save(shown, QStringLiteral("05-preview.png"));
-            }
-            if (auto* d = qobject_cast<QDialog*>(shown))
-                d->reject();
+    // The pending-orders report of the supplier in focus, and its first page in the preview.
+    tour.whenShown(QStringLiteral("F_Relatorio_Follow_up_Novo"), [&tour](QWidget* screen) {
+        tour.save(screen, QStringLiteral("06-report.png"));
+        tour.whenShown(QStringLiteral("F_Preview"), [&tour](QWidget* preview) {
+            preview->resize(kWindowSize);
+            tour.save(preview, QStringLiteral("07-report-preview.png"));
+            button(preview, QStringLiteral("B_Sair"))->click();
         });
-        printButton->click();
-        settle();
-        delete poll.data();   // nothing modal opened: stop looking
-    }
+        button(screen, QStringLiteral("B_Visualiza"))->click();
+        button(screen, QStringLiteral("B_Sair"))->click();
+    });
+    button(overview, QStringLiteral("b_imprime"))->click();
+    settle();
+    tour.stopWaiting();
 
     overview->close();
     settle();
