@@ -42,6 +42,14 @@ void disconnectKitErrors()
 
 bool exceptionHookInstalled() { return installed(); }
 
+namespace {
+// From the moment this layer is loaded, the kit's handlers report through the module's hook.
+[[maybe_unused]] const bool kitErrorsConnected = [] {
+    connectKitErrors();
+    return true;
+}();
+} // namespace
+
 QString exceptionMessage(std::exception_ptr error)
 {
     try {

@@ -44,6 +44,13 @@ void activate(QWidget& w)
 
 QWidget* focused() { return QApplication::focusWidget(); }
 
+// A closed modal window hands the activation back to the window under it, as the window system does.
+void backTo(QWidget& w)
+{
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+}
+
 // Runs act inside the next modal loop, with its window active.
 void whenModal(std::function<void(QWidget*)> act)
 {
@@ -129,6 +136,7 @@ TEST_F(Overview, F3OpensTheSupplierLookupAndTheChoiceComesBack)
         press(Qt::Key_Return);   // takes the row
     });
     press(Qt::Key_F3);
+    backTo(*screen);
     EXPECT_EQ(screen->Edit1->Value(), 101);
     EXPECT_EQ(screen->Label2->text(), QStringLiteral("Alpha RJ"));
     EXPECT_TRUE(screen->CheckBox1->isEnabled());
@@ -136,6 +144,7 @@ TEST_F(Overview, F3OpensTheSupplierLookupAndTheChoiceComesBack)
 
     whenModal([](QWidget*) { press(Qt::Key_Escape); });   // a cancelled lookup changes nothing
     press(Qt::Key_F3);
+    backTo(*screen);
     EXPECT_EQ(screen->Edit1->Value(), 101);
     EXPECT_EQ(focused(), screen->Edit1);
 }
@@ -148,7 +157,7 @@ TEST_F(Overview, AnUnknownMaterialKeepsTheFocusInItsEdit)
     press(Qt::Key_Tab);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Material não Cadastrado no Sistema!")});
     EXPECT_EQ(focused(), screen->edtMaterial);
-    EXPECT_TRUE(screen->edtMaterial->text().isEmpty());
+    EXPECT_EQ(screen->edtMaterial->Value(), 0) << "the unknown code is cleared";
 
     messages.clear();
     type(QStringLiteral("20"));
@@ -253,7 +262,7 @@ TEST_F(Detail, WriteOffFromTheButtonThroughTheDialogReloadsAndRefocusesTheOrders
         QTest::mouseClick(justification->B_OK, Qt::LeftButton);
     });
     QTest::mouseClick(detail->SpeedButton1, Qt::LeftButton);
-    QApplication::processEvents();
+    backTo(*detail);
 
     EXPECT_EQ(text("SELECT JUSTIFICATIVA_BAIXA || '|' || USUARIO_BAIXA FROM ORVIK_MAT__ORDEM_COMPRA"
                    " WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = 10"),

@@ -289,7 +289,8 @@ TEST(HabilitaControles, aLockedPanelOfTheKitsControlsTakesNoInput)
     QTest::keyClick(view, Qt::Key_9);   // a locked grid opens no editor
     EXPECT_EQ(view->findChild<QLineEdit*>(), nullptr);
     EXPECT_EQ(orders.fieldByName("NUMERO").asInteger(), 7);
-    QTest::mouseClick(radio->button(1), Qt::LeftButton);
+    const QPoint onIndicator(6, radio->button(1)->height() / 2);
+    QTest::mouseClick(radio->button(1), Qt::LeftButton, {}, onIndicator);
     EXPECT_EQ(radio->itemIndex(), 0);
 
     HabilitaControles(&panel, true);
@@ -297,7 +298,7 @@ TEST(HabilitaControles, aLockedPanelOfTheKitsControlsTakesNoInput)
     view->setFocus();
     QTest::keyClick(view, Qt::Key_9);
     EXPECT_NE(view->findChild<QLineEdit*>(), nullptr);
-    QTest::mouseClick(radio->button(1), Qt::LeftButton);
+    QTest::mouseClick(radio->button(1), Qt::LeftButton, {}, onIndicator);
     EXPECT_EQ(radio->itemIndex(), 1);
 }
 

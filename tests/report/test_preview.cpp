@@ -172,6 +172,8 @@ TEST_F(PreviewFixture, PagingKeysWorkWhereverTheFocusIs)
     ASSERT_EQ(QApplication::focusWidget(), nullptr);
     QTest::keyClick(&preview, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(viewer().absolutePageNo(), 1);
+    QTest::keyClick(&preview, Qt::Key_Home);
+    EXPECT_EQ(vbar().value(), 0);
     QTest::keyClick(&preview, Qt::Key_Down);
     EXPECT_EQ(vbar().value(), vbar().singleStep());
 }
