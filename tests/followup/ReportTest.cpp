@@ -5,6 +5,7 @@
 #include "followup/U_Follow_Up.h"
 #include "followup/U_Relatorio_Follow_up_novo.h"
 #include "framework/NumEdit.h"
+#include "framework/U_PesquisaGlobal5.h"
 #include "host/Handler.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/report/Output.h"
@@ -204,6 +205,44 @@ TEST_F(ReportScreen, opensOnTheOverviewsChoicesAndRefusesAnUnknownSupplier)
     EXPECT_TRUE(ui::moveFocus(f.DBLookupComboEmpresa));
     EXPECT_EQ(f.lblFornecedor->text(), QStringLiteral("<Todos>"));
     EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(ReportScreen, theOverviewsPrintButtonOpensItAndF3LooksUpASupplier)
+{
+    TF_Follow_Up overview;
+    overview.show();
+    QApplication::processEvents();
+    overview.b_executaClick();
+    bool shown = false, lookedUp = false;
+    double supplier = -1;
+    QString name;
+    QTimer::singleShot(0, [&] {
+        TF_Relatorio_Follow_up_Novo* report = F_Relatorio_Follow_up_Novo;
+        ASSERT_NE(report, nullptr);
+        shown = report->isVisible();
+        QTimer::singleShot(0, [&] {
+            if (auto* lookup = qobject_cast<TF_PesquisaGlobal5*>(QApplication::activeModalWidget())) {
+                lookedUp = true;
+                lookup->Word_Search->setText(QStringLiteral("Epsilon"));
+                lookup->B_Localiza->click();   // one match: taken at once
+            } else if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                other->reject();
+            }
+        });
+        QApplication::setActiveWindow(report);
+        ui::moveFocus(report->edtFornecedor);
+        QTest::keyClick(report->edtFornecedor, Qt::Key_F3);
+        supplier = report->edtFornecedor->Value();
+        name = report->lblFornecedor->text();
+        report->B_Sair->click();
+    });
+    QTest::mouseClick(overview.b_imprime, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(lookedUp);
+    EXPECT_EQ(supplier, 105);
+    EXPECT_EQ(name, QStringLiteral("Epsilon"));
+    EXPECT_EQ(F_Relatorio_Follow_up_Novo, nullptr);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(ReportScreen, previewShowsTheChosenLayoutAndReleasesItsWindow)
