@@ -54,7 +54,7 @@ int runEngine(const QString& file, const QString& layout, const QString& pdf, co
     const int rows = q.recordCount();
     const qint64 queryMs = cpuMs() - start;
     std::unique_ptr<report::Report> r = analytic ? followup::buildAnalyticReport() : followup::buildSyntheticReport();
-    report::QueryRows source(&q);
+    followup::ReportRows source(&q);
     r->data = &source;
     const report::Document d = r->render();
     const qint64 layoutMs = cpuMs() - start - queryMs;

@@ -127,6 +127,7 @@ TEST_F(DatabaseFiles, aFileNobodyMayWriteIsReadButNotChanged)
     const Result write = runCli({"write-off", "--db", file, "--user", "COMPRADOR", "--order", "2025/1", "--justification", "x"}, true);
     EXPECT_EQ(write.exitCode, 1);
     EXPECT_EQ(write.err.count(QLatin1Char('\n')), 1) << write.err.toStdString();
+    EXPECT_TRUE(write.err.contains(file)) << write.err.toStdString();
     EXPECT_EQ(bytesOf(file), walBytes);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("erp.db")});
     ::chmod(folder.toUtf8().constData(), 0755);
