@@ -106,6 +106,9 @@ TEST_F(DatabaseFiles, filesThatAreNotOursAreRefusedUntouched)
 
 TEST_F(DatabaseFiles, aFileNobodyMayWriteIsReadButNotChanged)
 {
+    // Root writes anywhere: the case needs an unprivileged user who can reach the build.
+    if (runCli({"--help"}, true).exitCode != 0)
+        GTEST_SKIP() << "the command-line tool cannot be run as an unprivileged user here";
     const QByteArray before = settledFixture();
     const QString expected = runCli({"overview", "--db", path_, "--user", "COMPRADOR", "--format", "csv"}).out;
     ASSERT_FALSE(expected.isEmpty());
