@@ -221,11 +221,11 @@ void TF_Follow_Up::buildGrid()
         {first, "Razão Social", "RAZAO_SOCIAL", 320},
         {first, "Cidade", "CIDADE", 120},
         {first, "Fone", "FONE", 115},
-        {first, "Data Entrega", "DATA_ENTREGA", 85},
+        {first, "Data Entrega", "DATA_ENTREGA", 92},
         {total, "Qtde", "QUANTIDADE", 50},
         {total, "Valor Total", "VALOR_TOTAL", 110},
-        {pending, "Qtde", "QUANTIDADE_PENDENTE", 60},
-        {pending, "Valor Pendente", "VALOR_PENDENTE", 140},
+        {pending, "Qtde", "QUANTIDADE_PENDENTE", 65},
+        {pending, "Valor Pendente", "VALOR_PENDENTE", 165},
     };
     for (const Col& c : cols) {
         ui::Column& column = v->addColumn(c.band, QString::fromLatin1(c.field), QString::fromUtf8(c.caption));
