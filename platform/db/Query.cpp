@@ -140,13 +140,48 @@ void Query::Impl::bindParams(Statement& st)
     }
 }
 
+namespace {
+
+const QString kSelectOnly = QStringLiteral("Only one read-only SELECT may be run here");
+
+// The first word of a statement, past blanks and comments.
+QString firstWord(const QString& text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n) {
+        if (text[i].isSpace()) {
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            const int end = int(text.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+        } else if (text.mid(i, 2) == QLatin1String("--")) {
+            const int end = int(text.indexOf(QLatin1Char('\n'), i));
+            i = end < 0 ? n : end + 1;
+        } else {
+            break;
+        }
+    }
+    int j = i;
+    while (j < n && (text[j].isLetter() || text[j] == QLatin1Char('_')))
+        ++j;
+    return text.mid(i, j - i).toUpper();
+}
+
+} // namespace
+
 void Query::Impl::openCursor()
 {
     Connection& conn = q->database().connection();
     takeMasterValues();
     const QString text = q->sqlText();
     traceStatement(text);
+    if (q->selectOnly && firstWord(text) != QLatin1String("SELECT"))
+        throw DatabaseError(kSelectOnly);
+    // Preparing runs nothing; the engine's own judgement of the compiled statement decides.
     std::unique_ptr<Statement> st = conn.prepare(text);
+    if (q->selectOnly && !st->readOnly())
+        throw DatabaseError(kSelectOnly);
     bindParams(*st);
     const bool hasRow = st->step();
 
@@ -336,6 +371,8 @@ bool Query::active() const { return d->active; }
 
 qint64 Query::execSql()
 {
+    if (selectOnly)
+        throw DatabaseError(kSelectOnly);
     Connection& conn = database().connection();
     const QString text = sqlText();
     traceStatement(text);
