@@ -7,6 +7,7 @@
 #include "followup/ScreenLook.h"
 
 #include "host/ModuleObjects.h"
+#include "host/OrderAccess.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBLabel.h"
@@ -361,8 +362,10 @@ void TF_Detalhe_Follow_up::reloadItems()
     Q_Materiais.close();
     if (!Q_Fornecedor.active() || Q_Fornecedor.isEmpty())
         return;
-    followup::bindOrderItems(Q_Materiais, Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
-                             Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
+    const double year = Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
+    const double number = Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
+    host::requireOrderAccess(year, number);
+    followup::bindOrderItems(Q_Materiais, year, number,
                              Q_Fornecedor.fieldByName(QStringLiteral("VALOR_CONVERSAO")).asFloat(),
                              F_Follow_Up ? F_Follow_Up->materialSelecionado() : 0);
     Q_Materiais.open();

@@ -172,6 +172,21 @@ QStringList runTour(const QString& folder)
     settle();
     tour.stopWaiting();
 
+    // The pending-orders report of the supplier in focus, and its first page in the preview.
+    tour.whenShown(QStringLiteral("F_Relatorio_Follow_up_Novo"), [&tour](QWidget* screen) {
+        tour.save(screen, QStringLiteral("06-report.png"));
+        tour.whenShown(QStringLiteral("F_Preview"), [&tour](QWidget* preview) {
+            preview->resize(kWindowSize);
+            tour.save(preview, QStringLiteral("07-report-preview.png"));
+            button(preview, QStringLiteral("B_Sair"))->click();
+        });
+        button(screen, QStringLiteral("B_Visualiza"))->click();
+        button(screen, QStringLiteral("B_Sair"))->click();
+    });
+    button(overview, QStringLiteral("b_imprime"))->click();
+    settle();
+    tour.stopWaiting();
+
     overview->close();
     settle();
     if (!tour.failure.isEmpty())

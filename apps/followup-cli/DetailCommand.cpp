@@ -3,6 +3,7 @@
 #include "apps/followup-cli/Command.h"
 
 #include "followup/FollowUpStatements.h"
+#include "host/OrderAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
@@ -50,6 +51,7 @@ int run(const QStringList& arguments)
     if (items) {
         double year = 0, number = 0;
         cli::orderKey(opts.text(QStringLiteral("items")), year, number);
+        host::requireOrderAccess(year, number);
         // The order's conversion factor, as the order list computes it.
         db::Query factor;
         factor.setSql(QStringList{

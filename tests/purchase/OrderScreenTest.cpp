@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolButton.h"
+#include "framework/U_PesquisaGlobal.h"
 #include "purchase/OrderScreen.h"
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/U_Compra_Direta_Altera.h"
@@ -363,6 +364,51 @@ TEST_F(OrderScreen, aConsultationLocksTheHeaderButNotTheItems)
     EXPECT_EQ(messages.texts().size(), 2);   // the deletion question and the focus failure; no close question
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1"), "2");
     EXPECT_DOUBLE_EQ(stored("DESCONTO"), 10);
+}
+
+TEST_F(OrderScreen, f3OpensTheIndexLookupInAConsultation)
+{
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::No);   // leave without saving the new index
+    whenShown(F_Compra_Direta_Altera, std::function<void(TF_Compra_Direta_Altera&)>([&](TF_Compra_Direta_Altera& s) {
+        EXPECT_FALSE(s.b_indice->isEnabled());
+        QString columns;
+        QTimer::singleShot(0, [&] {
+            auto* lookup = qobject_cast<TF_PesquisaGlobal*>(QApplication::activeModalWidget());
+            ASSERT_NE(lookup, nullptr);
+            for (int i = 0; i < lookup->Query.fieldCount(); ++i)
+                columns += lookup->Query.field(i).fieldName() + QLatin1Char(';');
+            ASSERT_TRUE(lookup->Query.locate({QStringLiteral("Código")}, {2}));
+            lookup->B_OK->click();
+        });
+        s.DBEdit17->setFocus();
+        QTest::keyClick(s.DBEdit17, Qt::Key_F3);
+        EXPECT_EQ(columns, QStringLiteral("Descrição;Código;"));
+        EXPECT_EQ(s.Q_Ordem_Compra.fieldByName(QStringLiteral("CODIGO_INDICE")).asInteger(), 2);
+        EXPECT_EQ(s.lblIndice->text(), QStringLiteral("Dolar"));
+        s.B_Sair->click();
+    }));
+    purchase::openOrderForConsultation(2025, 1);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+    EXPECT_DOUBLE_EQ(stored("CODIGO_INDICE"), 1);
+}
+
+TEST_F(OrderScreen, closingWarnsOfAScheduleBelowAHundredPercentEvenWhenItStaysOpen)
+{
+    exec(QStringLiteral("UPDATE ORVIK_MAT__PAGAMENTO_ORDEM SET PERCENTUAL_PAGAMENTO = 30 WHERE PERCENTUAL_PAGAMENTO = 40"));
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::Cancel).answer(ui::Button::OK).answer(ui::Button::No);
+    edit(1, [&](TF_Compra_Direta_Altera& s) {
+        typeInto(s.DBEdit7, QStringLiteral("80"));
+        s.B_Sair->click();
+        EXPECT_TRUE(s.isVisible());
+        s.B_Sair->click();
+        EXPECT_FALSE(s.isVisible());
+    });
+    const QString question = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+    EXPECT_EQ(messages.texts(), (QStringList{question, purchase::msg::percentualPagamento, question,
+                                             purchase::msg::percentualPagamento}));
+    EXPECT_DOUBLE_EQ(stored("FRETE"), 50);
 }
 
 TEST_F(OrderScreen, aCifOrderLosesItsCarrierAndAnOrderOfAnotherCompanyIsNeverOpened)
