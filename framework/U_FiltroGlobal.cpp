@@ -3,6 +3,7 @@
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/SelectOnly.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolButton.h"
@@ -74,7 +75,7 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent) : TFormBase(parent), Query1(QS
     setWindowTitle(QStringLiteral("Filtro"));
     setSizeable(false, false, false);
     Query1.name = QStringLiteral("Query1");
-    Query1.selectOnly = true;
+    db::setSelectOnly(Query1, true);
 
     B_OK = addToolButton(QStringLiteral("&OK"), QString(), ui::glyph(ui::Glyph::Ok));
     B_OK->setObjectName(QStringLiteral("B_OK"));
@@ -243,7 +244,7 @@ QString TF_FiltroGlobal::Filtro(db::Query& MainTable, bool Oculto)
         if (exec() != QDialog::Accepted)
             return MainTable.sqlText();
     }
-    MainTable.selectOnly = true;
+    db::setSelectOnly(MainTable, true);
     return ResultCommand;
 }
 

@@ -41,10 +41,6 @@ public:
     Params& params();
     Param& paramByName(const QString& name);
 
-    // The text holds what a user typed (a filter criterion): it must be one SELECT that the engine finds
-    // read-only, or it is refused before it runs. execSql is refused altogether.
-    bool selectOnly = false;
-
     // --- lifecycle ---------------------------------------------------------------------------------
     void open();
     void close();

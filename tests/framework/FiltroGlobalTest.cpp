@@ -3,6 +3,7 @@
 // try to write or run a second statement, which the engine refuses before anything runs.
 #include "framework/U_FiltroGlobal.h"
 #include "platform/db/Errors.h"
+#include "platform/db/SelectOnly.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolButton.h"
 #include "tests/framework/Fixture.h"
@@ -231,7 +232,7 @@ TEST_F(Filtro, ShownDialogBuildsCriterionAndOrdering)
                                          "\"RAZAO\" like 'Botões%')/* Clausula ORDER BY */ order by \"CADASTRO\" "
                                          "desc,CODIGO"));
     EXPECT_EQ(codes(result), (QStringList{"4", "2"}));
-    EXPECT_TRUE(table.selectOnly);
+    EXPECT_TRUE(db::isSelectOnly(table));
 }
 
 TEST_F(Filtro, RestoreClearCancelAndRefusedCriteria)
@@ -336,7 +337,7 @@ TEST_F(Filtro, SelectOnlyQueriesRefuseEverythingButOneRead)
     for (const char* sql : refused) {
         SCOPED_TRACE(sql);
         db::Query q;
-        q.selectOnly = true;
+        db::setSelectOnly(q, true);
         q.setSql(QString::fromLatin1(sql));
         EXPECT_THROW(q.open(), db::DatabaseError);
         EXPECT_THROW(q.execSql(), db::DatabaseError);
@@ -344,7 +345,7 @@ TEST_F(Filtro, SelectOnlyQueriesRefuseEverythingButOneRead)
     EXPECT_EQ(rows(QStringLiteral("select * from parceiro where limite > 0")), 4);
 
     db::Query q;
-    q.selectOnly = true;
+    db::setSelectOnly(q, true);
     q.setSql(QStringLiteral("-- a read\nselect * from parceiro where codigo in (select codigo from parceiro)"));
     q.open();
     EXPECT_EQ(q.recordCount(), 4);
