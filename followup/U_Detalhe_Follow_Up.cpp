@@ -240,12 +240,7 @@ void TF_Detalhe_Follow_up::buildOrdersGrid()
             db::Field* f = Q_Fornecedor.findField(QString::fromLatin1(field));
             if (!f)
                 return QString();
-            const QVariant value = Q_Fornecedor.valueAt(row, f->index());
-            if (value.isNull())
-                return QString();
-            if (f->dataType() == db::FieldType::Date || f->dataType() == db::FieldType::DateTime)
-                return db::formatDateTime(value.toDateTime(), QStringLiteral("dd/mm/yyyy"));
-            return db::formatNumber(value.toDouble(), f->displayFormat);
+            return db::displayText(Q_Fornecedor.valueAt(row, f->index()), f->dataType(), f->displayFormat);
         };
         const QColor c = textColorOf(text("ATRASO"), text("DATA_BAIXA"),
                                      numberOfText(text("QUANTIDADE_RECEBIDA_SOLICITADA")),
@@ -329,7 +324,7 @@ void TF_Detalhe_Follow_up::buildItems()
         if (QLatin1String(field) == QLatin1String("QUANTIDADE_RECEBIDA"))
             c.background = kHighlight;
     }
-    v->horizontalHeader()->setStretchLastSection(true);
+    v->setColumnAutoWidth(true);   // the columns share the width: no column is cut off
     layout->addWidget(cxGrid2, 1);
 
     // Observation and future deliveries: shown, enabled once their dialogs are part of the module.

@@ -106,6 +106,9 @@ TEST_F(DatabaseFiles, filesThatAreNotOursAreRefusedUntouched)
 
 TEST_F(DatabaseFiles, aFileNobodyMayWriteIsReadButNotChanged)
 {
+    // Root writes anywhere: the case needs an unprivileged user who can reach the build.
+    if (runCli({"--help"}, true).exitCode != 0)
+        GTEST_SKIP() << "the command-line tool cannot be run as an unprivileged user here";
     const QByteArray before = settledFixture();
     const QString expected = runCli({"overview", "--db", path_, "--user", "COMPRADOR", "--format", "csv"}).out;
     ASSERT_FALSE(expected.isEmpty());
@@ -127,6 +130,7 @@ TEST_F(DatabaseFiles, aFileNobodyMayWriteIsReadButNotChanged)
     const Result write = runCli({"write-off", "--db", file, "--user", "COMPRADOR", "--order", "2025/1", "--justification", "x"}, true);
     EXPECT_EQ(write.exitCode, 1);
     EXPECT_EQ(write.err.count(QLatin1Char('\n')), 1) << write.err.toStdString();
+    EXPECT_TRUE(write.err.contains(file)) << write.err.toStdString();
     EXPECT_EQ(bytesOf(file), walBytes);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("erp.db")});
     ::chmod(folder.toUtf8().constData(), 0755);

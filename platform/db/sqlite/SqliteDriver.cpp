@@ -188,6 +188,17 @@ QVariant typedValue(const Column& col, FieldType type)
     }
 }
 
+// The engine's last error; a write refused because the file is read-only names the file.
+DatabaseError engineError(sqlite3* db)
+{
+    const int code = sqlite3_errcode(db);
+    if ((code & 0xff) == SQLITE_READONLY)
+        return DatabaseError(QStringLiteral("O banco de dados %1 está aberto somente para leitura; nada foi gravado.")
+                                 .arg(QString::fromUtf8(sqlite3_db_filename(db, "main"))),
+                             code);
+    return DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), code);
+}
+
 class SqliteConnection;
 
 class SqliteStatement final : public Statement {
@@ -273,10 +284,7 @@ public:
     QString driverName() const override { return QStringLiteral("SQLITE"); }
     QString userName() const override { return state(db_).user; }
 
-    [[noreturn]] void fail() const
-    {
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_errcode(db_));
-    }
+    [[noreturn]] void fail() const { throw engineError(db_); }
     void release(const QByteArray& key, sqlite3_stmt* stmt, SqliteStatement* owner);
 
     // Outside a transaction each statement sees what is committed when it starts, as on a server. A
@@ -404,7 +412,7 @@ bool SqliteStatement::step()
         return false;
     }
     sqlite3* db = sqlite3_db_handle(s);
-    const DatabaseError err(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
+    const DatabaseError err = engineError(db);
     sqlite3_reset(s);
     done_ = true;
     throw err;
