@@ -222,6 +222,8 @@ TEST_F(Schedule, refusalsLeaveTheStoredSchedule)
             typeInto(l.DBEdit1, QStringLiteral("1"));
             typeInto(l.DBEdit2, QStringLiteral("dez"));
             EXPECT_TRUE(l.DBEdit2->hasFocus());
+            EXPECT_EQ(messages.texts().size(), 1);
+            messages.clear();
             // The same form and date as a stored line: the database refuses, the save is rolled back and
             // the line stays in edit.
             typeInto(l.DBEdit2, QStringLiteral("10"));
