@@ -1,5 +1,6 @@
 #include "followup/U_Detalhe_Follow_Up.h"
 #include "followup/FollowUpStatements.h"
+#include "followup/PendingMail.h"
 #include "host/OrderOpener.h"
 #include "followup/U_Follow_Up.h"
 #include "followup/U_Justificativa_Baixa_Ordem.h"
@@ -76,9 +77,9 @@ TF_Detalhe_Follow_up::TF_Detalhe_Follow_up(QWidget* parent) : TF_Single_Form(par
                                  QStringLiteral("Envia ao fornecedor as ordens pendentes marcadas"),
                                  ui::glyph(ui::Glyph::Mail));
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    // The order screen opens from here when it is part of the module; the pending-orders e-mail once it is.
+    // The order screen opens from here when it is part of the module.
     B_Pedido->setEnabled(host::hasOrderOpener());
-    SpeedButton2->setEnabled(false);
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { run([this] { SpeedButton2Click(); }); });
     connect(B_Pedido, &QToolButton::clicked, this, [this] { run([this] { B_PedidoClick(); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { run([this] { SpeedButton1Click(); }); });
 
@@ -509,4 +510,9 @@ void TF_Detalhe_Follow_up::Q_FornecedorAfterPost()
 {
     Q_Fornecedor.applyUpdates();
     Q_Fornecedor.commitUpdates();
+}
+
+void TF_Detalhe_Follow_up::SpeedButton2Click()
+{
+    followup::enviarPendencias(*this);
 }
