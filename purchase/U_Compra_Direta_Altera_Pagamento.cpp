@@ -52,6 +52,8 @@ TF_Compra_Direta_Altera_Pagamento::TF_Compra_Direta_Altera_Pagamento(QWidget* pa
     b_cad_forma->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b_cad_forma->setFixedWidth(26);
     forma->addWidget(b_cad_forma);
+    // Stays off until the payment forms register is part of the module.
+    b_cad_forma->setEnabled(false);
     lblDescricao = new ui::DBLabel(this);
     lblDescricao->setObjectName(QStringLiteral("lblDescricao"));
     lblDescricao->setDataSource(lines);
