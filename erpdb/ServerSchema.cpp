@@ -71,14 +71,21 @@ END;
 )SQL";
 
 // Per connection, like Oracle's global temporary tables: the host's hand-over rows (which may carry the
-// login's password) never reach the shared file, and one session's inconsistencies are never listed or
-// deleted by another.
+// login's password) never reach the shared file, one session's inconsistencies are never listed or deleted
+// by another, and two buyers filling the key lists of IN clauses at once never mix their keys.
 const char* const kSessionTables = R"SQL(
 CREATE TEMP TABLE IF NOT EXISTS ORVIK__ORVIK_SESSION (
     NAME            TEXT,
     C_VALUE         TEXT,
     N_VALUE         REAL
 );
+CREATE TEMP TABLE IF NOT EXISTS ORVIK__CLAUSULA_IN (
+    CHAVE           INTEGER NOT NULL,
+    NUMERO          REAL,
+    DATA            DATE,
+    CARACTER        TEXT
+);
+CREATE INDEX IF NOT EXISTS temp.ORVIK__CLAUSULA_IN_CHAVE ON ORVIK__CLAUSULA_IN (CHAVE);
 CREATE TEMP TABLE IF NOT EXISTS ORVIK_FIS__INCONSISTENCIA_CONTABILIZACAO (
     CODIGO_EMPRESA  INTEGER,
     DATA            DATE,

@@ -1,5 +1,6 @@
 #include "followup/U_Detalhe_Follow_Up.h"
 #include "followup/FollowUpStatements.h"
+#include "followup/PendingMail.h"
 #include "host/OrderOpener.h"
 #include "followup/U_Follow_Up.h"
 #include "followup/U_Justificativa_Baixa_Ordem.h"
@@ -76,9 +77,9 @@ TF_Detalhe_Follow_up::TF_Detalhe_Follow_up(QWidget* parent) : TF_Single_Form(par
                                  QStringLiteral("Envia ao fornecedor as ordens pendentes marcadas"),
                                  ui::glyph(ui::Glyph::Mail));
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    // The order screen opens from here when it is part of the module; the pending-orders e-mail once it is.
+    // The order screen opens from here when it is part of the module.
     B_Pedido->setEnabled(host::hasOrderOpener());
-    SpeedButton2->setEnabled(false);
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { run([this] { SpeedButton2Click(); }); });
     connect(B_Pedido, &QToolButton::clicked, this, [this] { run([this] { B_PedidoClick(); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { run([this] { SpeedButton1Click(); }); });
 
@@ -240,12 +241,7 @@ void TF_Detalhe_Follow_up::buildOrdersGrid()
             db::Field* f = Q_Fornecedor.findField(QString::fromLatin1(field));
             if (!f)
                 return QString();
-            const QVariant value = Q_Fornecedor.valueAt(row, f->index());
-            if (value.isNull())
-                return QString();
-            if (f->dataType() == db::FieldType::Date || f->dataType() == db::FieldType::DateTime)
-                return db::formatDateTime(value.toDateTime(), QStringLiteral("dd/mm/yyyy"));
-            return db::formatNumber(value.toDouble(), f->displayFormat);
+            return db::displayText(Q_Fornecedor.valueAt(row, f->index()), f->dataType(), f->displayFormat);
         };
         const QColor c = textColorOf(text("ATRASO"), text("DATA_BAIXA"),
                                      numberOfText(text("QUANTIDADE_RECEBIDA_SOLICITADA")),
@@ -329,7 +325,7 @@ void TF_Detalhe_Follow_up::buildItems()
         if (QLatin1String(field) == QLatin1String("QUANTIDADE_RECEBIDA"))
             c.background = kHighlight;
     }
-    v->horizontalHeader()->setStretchLastSection(true);
+    v->setColumnAutoWidth(true);   // the columns share the width: no column is cut off
     layout->addWidget(cxGrid2, 1);
 
     // Observation and future deliveries: shown, enabled once their dialogs are part of the module.
@@ -514,4 +510,9 @@ void TF_Detalhe_Follow_up::Q_FornecedorAfterPost()
 {
     Q_Fornecedor.applyUpdates();
     Q_Fornecedor.commitUpdates();
+}
+
+void TF_Detalhe_Follow_up::SpeedButton2Click()
+{
+    followup::enviarPendencias(*this);
 }

@@ -62,6 +62,7 @@ public:
     // Opens the current order for consultation, then reads the list and its items again.
     void B_PedidoClick();
     void SpeedButton1Click();
+    void SpeedButton2Click();
     void Q_FornecedorAfterOpen();
     void Q_MateriaisAfterOpen();
     void Q_FornecedorAfterPost();

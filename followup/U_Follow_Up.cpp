@@ -23,6 +23,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,6 +89,7 @@ TF_Follow_Up::TF_Follow_Up(QWidget* parent) : TF_Consult_Form(parent)
     ExecutarConsulta1->setShortcut(Qt::Key_F9);
     ExecutarConsulta1->setShortcutContext(Qt::WindowShortcut);
     addAction(ExecutarConsulta1);
+    PopupMenu3->insertAction(PopupMenu3->actions().value(0), ExecutarConsulta1);   // first in the pop-up
     connect(ExecutarConsulta1, &QAction::triggered, this, [this] { run([this] { ExecutarConsulta1Click(); }); });
 
     // FormCreate: the screen's own lookup dialog.
@@ -207,6 +210,7 @@ void TF_Follow_Up::buildGrid()
     v->setDataSource(&DSQ_Principal);
     v->setReadOnly(true);
     v->setRowSelect(true);
+    v->horizontalHeader()->setFont(ui::captionFont());   // band and column headers in bold
 
     const int first = v->addBand();
     const int total = v->addBand(QStringLiteral("Total Ordens Compra"));
@@ -217,11 +221,11 @@ void TF_Follow_Up::buildGrid()
         {first, "Razão Social", "RAZAO_SOCIAL", 320},
         {first, "Cidade", "CIDADE", 120},
         {first, "Fone", "FONE", 115},
-        {first, "Data Entrega", "DATA_ENTREGA", 85},
+        {first, "Data Entrega", "DATA_ENTREGA", 92},
         {total, "Qtde", "QUANTIDADE", 50},
         {total, "Valor Total", "VALOR_TOTAL", 110},
-        {pending, "Qtde", "QUANTIDADE_PENDENTE", 60},
-        {pending, "Valor Pendente", "VALOR_PENDENTE", 140},
+        {pending, "Qtde", "QUANTIDADE_PENDENTE", 65},
+        {pending, "Valor Pendente", "VALOR_PENDENTE", 165},
     };
     for (const Col& c : cols) {
         ui::Column& column = v->addColumn(c.band, QString::fromLatin1(c.field), QString::fromUtf8(c.caption));

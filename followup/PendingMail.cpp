@@ -1,0 +1,430 @@
+#include "followup/PendingMail.h"
+#include "followup/FollowUpStatements.h"
+#include "followup/U_AutenticaSenha.h"
+#include "followup/U_Configuracao_Mail.h"
+#include "followup/U_Detalhe_Follow_Up.h"
+
+#include "host/OrderAccess.h"
+#include "host/U_Funcoes.h"
+#include "notify/Notificacoes.h"
+#include "notify/U_Notify.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/mail/Cipher.h"
+#include "platform/mail/Mail.h"
+#include "platform/report/QueryRows.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Messages.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace followup {
+
+QStringList pendingOrdersSql()
+{
+    QStringList out;
+    int group = 0;
+    for (const QString& line : supplierOrdersSql()) {
+        if (line.startsWith(QLatin1String("--")))
+            ++group;
+        // Only the open orders keep the material filter.
+        if (group > 1 && line.trimmed().startsWith(QLatin1String("WHERE M.CODIGO_MATERIAL"))) {
+            out << QStringLiteral(" WHERE 1 = 1");
+            continue;
+        }
+        out << line;
+        if (line.contains(QLatin1String("/* FILTER */")))
+            out << QStringLiteral("   AND O.NUMERO_ORDEM IN (SELECT CARACTER FROM ORVIK.CLAUSULA_IN)");
+    }
+    return out;
+}
+
+void preparePendingOrders(db::Query& q)
+{
+    prepareSupplierOrders(q);
+    q.setSql(pendingOrdersSql());
+}
+
+QStringList pendingItemsSql()
+{
+    QStringList out;
+    for (const QString& line : orderItemsSql()) {
+        if (line.contains(QLatin1String("DECODE(:CODIGO_MATERIAL")))
+            continue;
+        out << line;
+        if (line.startsWith(QLatin1String("SELECT /*PRG#1590*/")))
+            out << QStringLiteral("       CASE WHEN I.QUANTIDADE - I.QUANTIDADE_RECEBIDA > 0 THEN 1 ELSE 0 END ITEM_PENDENTE,");
+    }
+    return out;
+}
+
+void preparePendingItems(db::Query& q)
+{
+    prepareOrderItems(q);
+    q.setSql(pendingItemsSql());
+    q.addField(QStringLiteral("ITEM_PENDENTE"), db::FieldType::Float);
+}
+
+PendingPdf::PendingPdf() : dir_(QDir::tempPath() + QStringLiteral("/pendencias-XXXXXX"))
+{
+    // QTemporaryDir creates the folder 0700 already; say so in case a platform does otherwise.
+    if (dir_.isValid())
+        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString PendingPdf::path() const
+{
+    return dir_.filePath(kArquivoPendencias);
+}
+
+void printPendingReport(db::Query& orders, const QString& pdfFile)
+{
+    using namespace report;
+    db::Query items;
+    items.name = QStringLiteral("QRMateriais");
+    preparePendingItems(items);
+    items.afterOpen = [](db::Query& q) { setItemFormats(q); };
+    QueryRows orderRows(&orders), itemRows(&items);
+
+    Report r(QStringLiteral("Relatorio"));
+    r.title = QStringLiteral("Relação de Entregas Pendentes");
+    r.data = &orderRows;
+    const double w = r.page.printableWidth();
+    Font title;
+    title.pointSize = 16;
+    title.bold = true;
+    Font bold;
+    bold.bold = true;
+    r.pageHeader.height = 11;
+    r.pageHeader.addLabel({0, 1, w, 8}, QStringLiteral("Relação de Entregas Pendentes"), title);
+    r.pageHeader.addLine(0, 10, w);
+
+    Group& g = r.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("ORDEM_COMPRA"));
+    g.keepTogether = true;
+    g.header.height = 19;
+    g.header.addLabel({0, 1, 30, 5}, QStringLiteral("Ordem Compra No:"), bold);
+    g.header.addText({30, 1, 30, 5}, QStringLiteral("ORDEM_COMPRA"));
+    g.header.addLabel({65, 1, 30, 5}, QStringLiteral("Previsão Entrega:"), bold);
+    g.header.addText({95, 1, 25, 5}, QStringLiteral("PREVISAO_ENTREGA"));
+    g.header.addLabel({125, 1, 15, 5}, QStringLiteral("Atraso:"), bold);
+    g.header.addText({140, 1, 20, 5}, QStringLiteral("ATRASO"), QStringLiteral("#,0;-#,0"));
+    g.header.addLine(0, 7, w);
+    auto& shade = g.header.add<Shape>({100, 8, w - 100, 5});
+    shade.pen = QColor();
+    shade.brush = QColor(219, 219, 219);
+    g.header.addLabel({100, 8, w - 100, 5}, QStringLiteral("Quantidade"), bold, Qt::AlignHCenter);
+    g.header.addLabel({0, 13, 95, 5}, QStringLiteral("Material"), bold);
+    g.header.addLabel({100, 13, 30, 5}, QStringLiteral("Comprada"), bold, Qt::AlignRight);
+    g.header.addLabel({132, 13, 30, 5}, QStringLiteral("Recebida"), bold, Qt::AlignRight);
+    g.header.addLabel({164, 13, w - 164, 5}, QStringLiteral("Pendente"), bold, Qt::AlignRight);
+    g.header.addLine(0, 18.5, w);
+
+    g.footer.height = 1;
+    auto& sub = g.footer.add<SubReport>({0, 0, w, 1});
+    Report& child = sub.report();
+    child.data = &itemRows;
+    child.beforePrint = [&](Report&) {
+        items.close();
+        items.paramByName(QStringLiteral("ORDEM_COMPRA")).setAsFloat(orders.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
+        items.paramByName(QStringLiteral("ano_compra")).setAsFloat(orders.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat());
+        items.paramByName(QStringLiteral("valor_conversao")).setAsFloat(orders.fieldByName(QStringLiteral("VALOR_CONVERSAO")).asFloat());
+        items.open();
+    };
+    child.detail.height = 5;
+    const QString qty = QStringLiteral("#,0.00;-#,0.00");
+    child.detail.addText({0, 0, 98, 5}, QStringLiteral("NOME"));
+    child.detail.addText({100, 0, 30, 5}, QStringLiteral("QUANTIDADE"), qty, {}, Qt::AlignRight);
+    child.detail.addText({132, 0, 30, 5}, QStringLiteral("QUANTIDADE_RECEBIDA"), qty, {}, Qt::AlignRight);
+    child.detail.addText({164, 0, w - 164, 5}, QStringLiteral("QUANTIDADE_PENDENTE"), qty, {}, Qt::AlignRight);
+
+    // Totals: orders printed, item lines printed and those still pending.
+    r.summary.height = 9;
+    r.summary.addLine(0, 1, w);
+    r.summary.addLabel({0, 2, 15, 5}, QStringLiteral("Total:"), bold);
+    r.summary.addLabel({16, 2, 12, 5}, QStringLiteral("O.C.:"), bold);
+    auto& ocs = r.summary.add<Calc>({28, 2, 20, 5});
+    ocs.function = Calc::Function::Count;
+    ocs.field = QStringLiteral("NUMERO_ORDEM_COMPRA");
+    ocs.displayFormat = QStringLiteral("#,0;-#,0");
+    r.summary.addLabel({55, 2, 32, 5}, QStringLiteral("Itens Comprados:"), bold);
+    auto& bought = r.summary.add<Calc>({87, 2, 20, 5});
+    bought.function = Calc::Function::Count;
+    bought.source = &itemRows;
+    bought.displayFormat = QStringLiteral("#,0;-#,0");
+    r.summary.addLabel({115, 2, 32, 5}, QStringLiteral("Itens Pendentes:"), bold);
+    auto& pending = r.summary.add<Calc>({147, 2, 20, 5});
+    pending.source = &itemRows;
+    pending.field = QStringLiteral("ITEM_PENDENTE");
+    pending.displayFormat = QStringLiteral("#,0;-#,0");
+    r.summary.addLine(0, 8, w);
+
+    r.device = Device::PdfFile;
+    r.fileName = pdfFile;
+    r.showPrintDialog = false;
+    r.print();
+}
+
+SendingChoice sendingChoice(double codigoEmpresa)
+{
+    db::Query q;
+    q.name = QStringLiteral("Q_Notify");
+    q.setSql(QStringList{
+        QStringLiteral("SELECT P.UTILIZA_NOTIFY_FOLLOW_UP, P.ID_AUTO_TEXTO_FOLLOW_UP, T.ASSUNTO, T.MENSAGEM"),
+        QStringLiteral("  FROM ORVIK_MAT.PARAMETRO_MATERIAIS P"),
+        QStringLiteral("  JOIN ORVIK.AUTO_TEXTO T ON T.ID_AUTO_TEXTO = P.ID_AUTO_TEXTO_FOLLOW_UP"),
+        QStringLiteral(" WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+    });
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(codigoEmpresa);
+    q.open();
+    SendingChoice c;
+    if (q.eof())
+        return c;
+    c.useNotify = q.field(0).asFloat() == 1;
+    c.idAutoTexto = q.field(1).asFloat();
+    c.assunto = q.field(2).asString();
+    c.mensagem = q.field(3).asString();
+    return c;
+}
+
+CompanyMail companyMail(double codigoEmpresa)
+{
+    db::Query q;
+    q.setSql(QStringList{
+        QStringLiteral("SELECT E_MAIL_COMPRADOR, SMTP, PORTA, POP3, POSSUI_CONEXAO_SEGURA_SSL, UTILIZA_AUTENTICACAO_SERVIDOR,"),
+        QStringLiteral("       GRAVAR_SENHA_AUTENTICACAO, SENHA_AUTENTICACAO"),
+        QStringLiteral("  FROM ORVIK_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+    });
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(codigoEmpresa);
+    q.open();
+    CompanyMail m;
+    if (q.eof())
+        return m;
+    m.emailComprador = q.field(0).asString();
+    m.hostSmtp = m.hostPop3 = q.field(1).asString();
+    m.portaSmtp = int(q.field(2).asFloat());
+    m.portaPop3 = int(q.field(3).asFloat());
+    m.conexaoSegura = q.field(4).asFloat() == 1;
+    m.autenticacao = q.field(5).asFloat() == 1;
+    m.gravarSenha = q.field(6).asFloat() == 1;
+    m.senhaArmazenada = q.field(7).asString();
+    return m;
+}
+
+void rememberPassword(double codigoEmpresa, bool remember, const QString& senha)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("UPDATE /*PRG# 1590*/ orvik_fis.empresa    SET SENHA_AUTENTICACAO        = :SENHA_AUTENTICACAO,"
+                            "        GRAVAR_SENHA_AUTENTICACAO = :GRAVAR_SENHA_AUTENTICACAO  WHERE codigo_empresa = :codigo_empresa"));
+    q.paramByName(QStringLiteral("SENHA_AUTENTICACAO")).setAsString(remember ? mail::Encrypt(senha.left(255)) : QString());
+    q.paramByName(QStringLiteral("GRAVAR_SENHA_AUTENTICACAO")).setAsFloat(remember ? 1 : 0);
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresa);
+    q.execSql();
+}
+
+QString sentConfirmation(bool vencidos, bool abertos, const QString& nome)
+{
+    if (vencidos && abertos)
+        return QStringLiteral("Enviado e-mail das Ordens de Compra VENCIDAS e ABERTAS ao fornecedor ") + nome + QStringLiteral(" !");
+    if (vencidos)
+        return QStringLiteral("Enviado e-mail das Ordens de Compra VENCIDAS ao fornecedor ") + nome + QStringLiteral(" !");
+    if (abertos)
+        return QStringLiteral("Enviado e-mail das Ordens de Compra ABERTAS ao fornecedor ") + nome + QStringLiteral(" !");
+    return {};
+}
+
+std::unique_ptr<TEntidade> pendingEntity(db::Query& row)
+{
+    const auto v = [&](const char* f) { return row.fieldByName(QString::fromLatin1(f)).value(); };
+    auto e = std::make_unique<TEntidade>(QVariant(qint64(row.fieldByName(QStringLiteral("ID_ENTIDADE")).asFloat())));
+    e->adicionarTag(QStringLiteral("<LISTA_ANEXO>"), kArquivoPendencias);
+    e->adicionarTag(QStringLiteral("<NUMERO_PROCESSO>"), v("PROCESSO_COMPRA"));
+    e->adicionarTag(QStringLiteral("<NUMERO_ORDEM_COMPRA>"), v("ORDEM_COMPRA"));
+    e->adicionarTag(QStringLiteral("<E_MAIL_COMPRADOR>"), v("E_MAIL_COMPRADOR"));
+    e->adicionarTag(QStringLiteral("<RAZAO_SOCIAL_EMPRESA>"), v("RAZAO_SOCIAL"));
+    e->adicionarTag(QStringLiteral("<ENDERECO_EMPRESA>"), v("ENDERECO_EMPRESA"));
+    e->adicionarTag(QStringLiteral("<FONE_EMPRESA>"), v("FONE"));
+    e->adicionarTag(QStringLiteral("<RAZAO_SOCIAL_FORNECEDOR>"), v("NOME_FORNECEDOR"));
+    return e;
+}
+
+namespace {
+
+struct Marked {
+    double year = 0, number = 0;
+    QString documento;
+};
+
+void mailPath(TF_Detalhe_Follow_up& d, double empresa, const QString& emailFornecedor, const QString& nomeFornecedor,
+              const QString& pdf)
+{
+    QString assunto, corpo;
+    {
+        TF_Configuracao_Mail cfg(&d);
+        F_Configuracao_Mail = &cfg;
+        cfg.tipo = 3;
+        cfg.setWindowTitle(QStringLiteral("Configuração do E-Mail Ref. Pendências do Fornecedor"));
+        cfg.exec();
+        if (cfg.result != QLatin1String("mrOK"))
+            return;
+        if (ui::MessageDlg(QStringLiteral("Deseja enviar e-mail das pendências ao fornecedor ?"), ui::MsgKind::Information,
+                           ui::Buttons::OKCancel) != ui::Button::OK)
+            return;
+        assunto = cfg.Edit1->text();
+        corpo = cfg.Memo1->toPlainText();
+    }
+    bool enviado = false;
+    for (int tentativa = 0; tentativa < 4 && !enviado; ++tentativa) {
+        const CompanyMail m = companyMail(empresa);
+        bool lembrar = m.gravarSenha;
+        QString senha;
+        try {
+            senha = mail::Decrypt(m.senhaArmazenada.left(255));
+        } catch (const mail::CipherError&) {
+            senha.clear();   // written by another component or key: asked again below
+        }
+        if (m.autenticacao) {
+            TF_AutenticaSenha dlg(&d);
+            F_AutenticaSenha = &dlg;
+            dlg.edtEmail->setText(m.emailComprador);
+            dlg.cbGravaSenha->setChecked(lembrar);
+            if (lembrar)
+                dlg.edtSenha->setText(senha);
+            dlg.Autenticou = false;
+            dlg.exec();
+            if (!dlg.Autenticou)
+                return;
+            lembrar = dlg.cbGravaSenha->isChecked();
+            senha = dlg.edtSenha->text();
+        } else {
+            lembrar = false;
+        }
+        QString erro;
+        try {
+            const int r = mail::Enviar(m.hostPop3, m.portaPop3, m.emailComprador, senha, m.hostSmtp, m.portaSmtp,
+                                       m.emailComprador, senha, m.emailComprador, QString(), emailFornecedor, assunto,
+                                       {pdf}, corpo, m.autenticacao ? 1 : 0, m.conexaoSegura ? 1 : 0, QString(), 0, 1, &erro);
+            if (r == 1) {
+                // Sent: never again in this run, even if remembering the password fails.
+                enviado = true;
+                rememberPassword(empresa, lembrar, senha);
+            }
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        if (!enviado || !erro.isEmpty())
+            ui::MessageDlg(QStringLiteral("Problema no envio do E-mail ...") + (erro.isEmpty() ? QString() : QStringLiteral("\n\n") + erro),
+                           ui::MsgKind::Error, ui::Buttons::OK);
+    }
+    if (!enviado)
+        return;
+    const QString texto = sentConfirmation(d.ckVencidos->isChecked(), d.ckAbertos->isChecked(), nomeFornecedor);
+    if (!texto.isEmpty())
+        ui::MessageDlg(texto, ui::MsgKind::Information, ui::Buttons::OK);
+}
+
+void abrirNotificacao(TF_Detalhe_Follow_up& d, const TListaEntidades& lista, const QString& anexo, double empresa,
+                      const SendingChoice& choice)
+{
+    if (lista.isEmpty()) {
+        ui::MessageDlg(QStringLiteral("ATENÇÃO: Não existe(m) Fornecedor(es) Selecionado(s)."), ui::MsgKind::Warning,
+                       ui::Buttons::OK);
+        return;
+    }
+    TF_Notify n(&d);
+    F_Notify = &n;
+    n.gerenciarNotificacoes(2, QStringLiteral("ORVIK_MAT.PROCESSO_COMPRA"), lista, empresa, true);
+    if (!anexo.isEmpty()) {
+        TAnexo a;
+        a.caminhoArquivo = anexo;
+        a.nomeArquivo = QFileInfo(anexo).fileName();
+        a.tamanhoArquivo = TF_Notify::getTamanhoArquivoFormatado(anexo);
+        n.adicionarAnexo(a, 0);
+    }
+    if (choice.idAutoTexto > 0) {
+        n.edtAssunto->setText(choice.assunto);
+        n.meMensagens->appendPlainText(choice.mensagem);
+    }
+    n.exec();
+}
+
+} // namespace
+
+void enviarPendencias(TF_Detalhe_Follow_up& d)
+{
+    db::Query& list = d.Q_Fornecedor;
+    QList<Marked> marked;
+    if (list.active()) {
+        const int sel = list.fieldByName(QStringLiteral("SEL")).index();
+        const int ano = list.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).index();
+        const int numero = list.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).index();
+        const int documento = list.fieldByName(QStringLiteral("DOCUMENTO")).index();
+        const int count = list.recordCount();
+        for (int row = 0; row < count; ++row)
+            if (list.valueAt(row, sel).toInt() == 1)
+                marked.append({list.valueAt(row, ano).toDouble(), list.valueAt(row, numero).toDouble(),
+                               list.valueAt(row, documento).toString()});
+    }
+    if (marked.isEmpty()) {
+        ui::MessageDlg(QStringLiteral("Atenção! É necessario informar uma ordem de compra."), ui::MsgKind::Warning,
+                       ui::Buttons::OK);
+        return;
+    }
+    for (const Marked& m : marked)
+        host::requireOrderAccess(m.year, m.number);
+
+    // The marks are read above, before anything could reload the list; written-off orders are kept out of
+    // the report by its own parameters, so "Baixadas" is left as the user set it.
+    LimpaClausulaIn(kChavePendencias);
+    for (const Marked& m : marked)
+        InsereClausulaIn(kChavePendencias, QVariant(m.documento));
+
+    list.last();
+    const double empresa = list.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+    const QString emailFornecedor = list.fieldByName(QStringLiteral("E_MAIL")).asString();
+    const QString nomeFornecedor = list.fieldByName(QStringLiteral("NOME_FORNECEDOR")).asString();
+
+    db::Query orders;
+    orders.name = QStringLiteral("QRFornecedor");
+    preparePendingOrders(orders);
+    for (int i = 0; i < orders.params().count(); ++i) {
+        db::Param& p = orders.params()[i];
+        if (const db::Param* from = list.params().find(p.name())) {
+            p.setDataType(from->dataType());
+            p.setValue(from->value());
+        }
+    }
+    orders.paramByName(QStringLiteral("BAIXADOS")).setAsFloat(0);
+    orders.afterOpen = [](db::Query& q) { setOrderListFormats(q); };
+    orders.open();
+
+    if (list.fieldByName(QStringLiteral("E_MAIL")).isNull()) {
+        ui::MessageDlg(nomeFornecedor.isEmpty()
+                           ? QStringLiteral("Não foi possível enviar o email pois não existem pendências a serem enviadas!")
+                           : QStringLiteral("Fornecedor ") + nomeFornecedor +
+                                 QStringLiteral(", não possui e-mail, ele não receberá a ordem de compra!"),
+                       ui::MsgKind::Information, ui::Buttons::OK);
+        return;
+    }
+
+    PendingPdf pdf;
+    if (!pdf.isValid())
+        throw db::DatabaseError(QStringLiteral("Não foi possível criar a pasta temporária do arquivo %1.").arg(kArquivoPendencias));
+    printPendingReport(orders, pdf.path());
+
+    const SendingChoice choice = sendingChoice(empresa);
+    if (!choice.useNotify) {
+        mailPath(d, empresa, emailFornecedor, nomeFornecedor, pdf.path());
+        return;
+    }
+    std::unique_ptr<TEntidade> entidade = pendingEntity(list);
+    TListaEntidades lista;
+    if (entidade->idEntidade.toLongLong() > 0)
+        lista.add(entidade->idEntidade.toString(), entidade.get());
+    abrirNotificacao(d, lista, pdf.path(), empresa, choice);
+}
+
+} // namespace followup

@@ -1,0 +1,435 @@
+// The pending-orders e-mail from the detail, driven through its widgets against a real SMTP server: the PDF
+// the supplier receives, the password dialog's paths, the retries, the notification path, and the session's
+// own key list.
+#include "FollowUpFixture.h"
+#include "tests/framework/Printers.h"
+#include "SmtpPeer.h"
+#include "followup/PendingMail.h"
+#include "followup/U_AutenticaSenha.h"
+#include "followup/U_Configuracao_Mail.h"
+#include "followup/U_Detalhe_Follow_Up.h"
+#include "followup/U_Follow_Up.h"
+#include "framework/NumEdit.h"
+#include "notify/Outbox.h"
+#include "notify/U_Notify.h"
+#include "platform/mail/Cipher.h"
+#include "platform/mail/Options.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ToolButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+
+using namespace followuptest;
+using namespace smtptest;
+
+namespace {
+
+const QString kBuyer = QStringLiteral("compras@alfa.com.br");
+const QString kPassword = QStringLiteral("senha-certa-123");
+
+// Acts on each modal window as it opens, in order.
+class ModalDriver : public QObject {
+public:
+    explicit ModalDriver(QList<std::function<void(QWidget*)>> steps) : steps_(std::move(steps))
+    {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w == last_ || steps_.isEmpty())
+                return;
+            last_ = w;
+            steps_.takeFirst()(w);
+        });
+        timer_.start();
+    }
+    int left() const { return int(steps_.size()); }
+
+private:
+    QList<std::function<void(QWidget*)>> steps_;
+    QPointer<QWidget> last_;
+    QTimer timer_;
+};
+
+std::function<void(QWidget*)> acceptMailTexts()
+{
+    return [](QWidget* w) {
+        auto* cfg = qobject_cast<TF_Configuracao_Mail*>(w);
+        ASSERT_NE(cfg, nullptr);
+        EXPECT_EQ(cfg->windowTitle(), QStringLiteral("Configuração do E-Mail Ref. Pendências do Fornecedor"));
+        QTest::mouseClick(cfg->B_OK, Qt::LeftButton);
+    };
+}
+
+// The password dialog: checks what it shows, types a new password when given one, confirms.
+std::function<void(QWidget*)> confirmPassword(const QString& expectedShown, bool expectRemember, const QString& typed = {})
+{
+    return [=](QWidget* w) {
+        auto* dlg = qobject_cast<TF_AutenticaSenha*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->edtEmail->text(), kBuyer);
+        EXPECT_EQ(dlg->edtSenha->text(), expectedShown);
+        EXPECT_EQ(dlg->cbGravaSenha->isChecked(), expectRemember);
+        if (!typed.isEmpty()) {
+            dlg->edtSenha->clear();
+            QTest::keyClicks(dlg->edtSenha, typed);
+        }
+        QTest::mouseClick(dlg->B_Confirma, Qt::LeftButton);
+    };
+}
+
+class PendingMail : public FollowUpFixture {
+protected:
+    void SetUp() override
+    {
+        FollowUpFixture::SetUp();
+        exec(QStringLiteral(R"SQL(
+            UPDATE ORVIK_MAT__ORDEM_COMPRA SET NUMERO_ORDEM = CAST(NUMERO_ORDEM_COMPRA + 9000 AS TEXT);
+            INSERT INTO ORVIK_VEN__ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) VALUES (50, 105, 'Epsilon');
+            INSERT INTO ORVIK_VEN__ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (1, 50, 'CP', 'vendas@epsilon.com.br');
+            UPDATE ORACLE_SEQUENCES SET LAST_VALUE = 1 WHERE NAME = 'ORVIK_VEN.SQ_ENTIDADE_EMAIL';
+            UPDATE ORVIK_MAT__FORNECEDOR SET E_MAIL = 'vendas@epsilon.com.br', ID_ENTIDADE = 50 WHERE CODIGO_FORNECEDOR = 105;
+            INSERT INTO ORVIK__PROCESSO_NOTIFICACAO VALUES (2, 'Compras', 'compras@alfa.com.br');
+            INSERT INTO ORVIK__AUTO_TEXTO VALUES (7, 2, 'Pendências <RAZAO_SOCIAL_EMPRESA>',
+                'Prezado <RAZAO_SOCIAL_FORNECEDOR>, anexo <LISTA_ANEXO> (ordem <NUMERO_ORDEM_COMPRA>, <E_MAIL_COMPRADOR>).');
+            INSERT INTO ORVIK_MAT__PARAMETRO_MATERIAIS (CODIGO_EMPRESA, UTILIZA_NOTIFY_FOLLOW_UP, ID_AUTO_TEXTO_FOLLOW_UP) VALUES (1, 0, 7);
+        )SQL"));
+        ASSERT_TRUE(cert_.make(dir_.path()));
+        mail::Options o;
+        o.caFile = cert_.cert;
+        o.keyFile = dir_.filePath(QStringLiteral("chave/mail.key"));
+        o.connectTimeoutSeconds = 5;
+        o.timeoutSeconds = 10;
+        mail::setOptions(o);
+        // A temporary folder of this test alone, so the check that nothing is left behind sees only ours.
+        oldTmp_ = qgetenv("TMPDIR");
+        QDir(dir_.path()).mkdir(QStringLiteral("tmp"));
+        qputenv("TMPDIR", dir_.filePath(QStringLiteral("tmp")).toLocal8Bit());
+        tempBefore_ = pendingFolders();
+    }
+    void TearDown() override
+    {
+        F_Detalhe_Follow_up = nullptr;
+        delete detail;
+        overview.reset();
+        mail::setOptions(mail::Options{});
+        if (oldTmp_.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp_);
+        FollowUpFixture::TearDown();
+    }
+
+    void startServer(bool secure)
+    {
+        SmtpPeer::Config c;
+        if (secure)
+            c = {cert_.cert, cert_.key, kBuyer, kPassword, {}, 0};
+        ASSERT_TRUE(peer_.start(c));
+    }
+    void configureCompany(bool secure, bool authenticate, bool remember, const QString& stored)
+    {
+        exec(QStringLiteral("UPDATE ORVIK_FIS__EMPRESA SET E_MAIL_COMPRADOR = '%1', SMTP = 'localhost', PORTA = %2, POP3 = 110,"
+                            " POSSUI_CONEXAO_SEGURA_SSL = %3, UTILIZA_AUTENTICACAO_SERVIDOR = %4, GRAVAR_SENHA_AUTENTICACAO = %5,"
+                            " SENHA_AUTENTICACAO = %6 WHERE CODIGO_EMPRESA IN (1, 2)")
+                 .arg(kBuyer)
+                 .arg(peer_.port())
+                 .arg(secure ? 1 : 0)
+                 .arg(authenticate ? 1 : 0)
+                 .arg(remember ? 1 : 0)
+                 .arg(stored.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + stored + QLatin1Char('\'')));
+    }
+
+    // The overview on supplier 105 and its detail, with the written-off orders shown.
+    void openDetail()
+    {
+        overview = std::make_unique<TF_Follow_Up>();
+        overview->Edit1->setText(QStringLiteral("105"));
+        overview->b_executaClick();
+        detail = new TF_Detalhe_Follow_up();
+        F_Detalhe_Follow_up = detail;
+        overview->OpenFornecedor(true);
+        detail->ckBaixados->setChecked(true);   // reloads the list with the written-off orders
+        detail->show();
+    }
+    int rowOf(int number)
+    {
+        db::Query& q = detail->Q_Fornecedor;
+        const int n = q.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).index();
+        for (int r = 0; r < q.recordCount(); ++r)
+            if (q.valueAt(r, n).toInt() == number)
+                return r;
+        return -1;
+    }
+    // Space on an order's mark, as the buyer does it.
+    void mark(std::initializer_list<int> numbers)
+    {
+        ui::TableView* v = detail->cxGrid3DBTableView1;
+        while (v->model()->canFetchMore({}))   // as scrolling the grid would
+            v->model()->fetchMore({});
+        for (int number : numbers) {
+            const int row = rowOf(number);
+            ASSERT_GE(row, 0) << number;
+            v->setFocus();
+            v->setCurrentIndex(v->model()->index(row, 0));
+            QTest::keyClick(v, Qt::Key_Space);
+        }
+    }
+    QList<int> marked()
+    {
+        db::Query& q = detail->Q_Fornecedor;
+        QList<int> out;
+        for (int r = 0; r < q.recordCount(); ++r)
+            if (q.valueAt(r, q.fieldByName(QStringLiteral("SEL")).index()).toInt() == 1)
+                out << q.valueAt(r, q.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).index()).toInt();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static QStringList pendingFolders()
+    {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("pendencias-*")}, QDir::Dirs);
+    }
+    QString pdfText(const QByteArray& pdf) const
+    {
+        const QString file = dir_.filePath(QStringLiteral("recebido.pdf"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(pdf);
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    TestCertificate cert_;
+    SmtpPeer peer_;
+    QStringList tempBefore_;
+    QByteArray oldTmp_;
+    std::unique_ptr<TF_Follow_Up> overview;
+    TF_Detalhe_Follow_up* detail = nullptr;
+};
+
+TEST_F(PendingMail, theSupplierReceivesThePdfOfTheMarkedPendingOrders)
+{
+    startServer(false);
+    configureCompany(false, false, true, mail::Encrypt(QStringLiteral("antiga")));
+    openDetail();
+    mark({11, 13, 15});   // overdue, written off (shown, never sent), open in another index
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::OK).answer(ui::Button::OK);
+    ModalDriver driver({acceptMailTexts()});
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+
+    EXPECT_EQ(messages.texts(), (QStringList{"Deseja enviar e-mail das pendências ao fornecedor ?",
+                                             "Enviado e-mail das Ordens de Compra VENCIDAS e ABERTAS ao fornecedor Epsilon !"}));
+    const auto got = peer_.messages();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].rcptTos, QStringList{"vendas@epsilon.com.br"});
+    EXPECT_EQ(got[0].mailFrom, kBuyer);
+    EXPECT_EQ(got[0].subject, QStringLiteral("Referente a Entregas Pendentes"));
+    EXPECT_TRUE(got[0].body.contains(QStringLiteral("Segue E-Mail com o arquivo PENDENCIAS.PDF anexado")));
+    ASSERT_EQ(got[0].attachments.size(), 1);
+    EXPECT_EQ(got[0].attachments[0].name, QStringLiteral("PENDENCIAS.PDF"));
+    const QString report = pdfText(got[0].attachments[0].content);
+    EXPECT_TRUE(report.contains(QStringLiteral("Relação de Entregas Pendentes"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("2025/11")));
+    EXPECT_TRUE(report.contains(QStringLiteral("2025/15")));
+    EXPECT_FALSE(report.contains(QStringLiteral("2025/13"))) << "a written-off order never enters";
+    EXPECT_FALSE(report.contains(QStringLiteral("2025/10"))) << "an unmarked order never enters";
+    EXPECT_TRUE(report.contains(QStringLiteral("Parafuso")));
+    QString summary = report.mid(report.lastIndexOf(QStringLiteral("Total:"))).simplified();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Total: O.C.: 2 Itens Comprados: 2 Itens Pendentes: 2"))) << summary.toStdString();
+
+    // No authentication: the remembered password is cleared. The marks and the box stay as the buyer left them,
+    // and no file is left behind.
+    EXPECT_EQ(text("SELECT GRAVAR_SENHA_AUTENTICACAO || '|' || IFNULL(SENHA_AUTENTICACAO, '') FROM ORVIK_FIS__EMPRESA"
+                   " WHERE CODIGO_EMPRESA = 1"),
+              QStringLiteral("0|"));
+    EXPECT_EQ(marked(), (QList<int>{11, 13, 15}));
+    EXPECT_TRUE(detail->ckBaixados->isChecked());
+    EXPECT_EQ(pendingFolders(), tempBefore_);
+    EXPECT_TRUE(tempBefore_.isEmpty());
+}
+
+TEST_F(PendingMail, threeFailedPasswordsThenANewOneThatIsStoredEnciphered)
+{
+    startServer(true);
+    configureCompany(true, true, true, mail::Encrypt(QStringLiteral("senha-velha")));
+    openDetail();
+    mark({11});
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::OK);
+    ModalDriver driver({acceptMailTexts(), confirmPassword("senha-velha", true), confirmPassword("senha-velha", true),
+                        confirmPassword("senha-velha", true), confirmPassword("senha-velha", true, kPassword)});
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(driver.left(), 0);
+    const QStringList shown = messages.texts();
+    ASSERT_EQ(shown.size(), 5);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(shown[i].startsWith(QStringLiteral("Problema no envio do E-mail ..."))) << shown[i].toStdString();
+        EXPECT_FALSE(shown[i].contains(QStringLiteral("senha-velha")));
+    }
+    EXPECT_EQ(shown[4], QStringLiteral("Enviado e-mail das Ordens de Compra VENCIDAS e ABERTAS ao fornecedor Epsilon !"));
+    ASSERT_EQ(peer_.messages().size(), 1);
+    EXPECT_TRUE(peer_.messages()[0].authenticated);
+    const QString stored = text("SELECT SENHA_AUTENTICACAO FROM ORVIK_FIS__EMPRESA WHERE CODIGO_EMPRESA = 1");
+    EXPECT_FALSE(stored.contains(kPassword));
+    EXPECT_EQ(mail::Decrypt(stored), kPassword);
+    EXPECT_EQ(text("SELECT GRAVAR_SENHA_AUTENTICACAO FROM ORVIK_FIS__EMPRESA WHERE CODIGO_EMPRESA = 1"), QStringLiteral("1"));
+
+    // The next send offers the remembered password, unchecking "Lembrar Senha" clears it after the send.
+    messages.clear();
+    messages.answer(ui::Button::OK).answer(ui::Button::OK);
+    ModalDriver again({acceptMailTexts(), [](QWidget* w) {
+                           auto* dlg = qobject_cast<TF_AutenticaSenha*>(w);
+                           ASSERT_NE(dlg, nullptr);
+                           EXPECT_EQ(dlg->edtSenha->text(), kPassword);
+                           QTest::keyClick(dlg->cbGravaSenha, Qt::Key_Space);
+                           QTest::mouseClick(dlg->B_Confirma, Qt::LeftButton);
+                       }});
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(peer_.messages().size(), 2);
+    EXPECT_EQ(text("SELECT GRAVAR_SENHA_AUTENTICACAO || '|' || IFNULL(SENHA_AUTENTICACAO, '') FROM ORVIK_FIS__EMPRESA"
+                   " WHERE CODIGO_EMPRESA = 1"),
+              QStringLiteral("0|"));
+}
+
+TEST_F(PendingMail, fourFailuresSendNothingStoreNothingAndLeaveNoFile)
+{
+    startServer(true);
+    const QString old = mail::Encrypt(QStringLiteral("senha-velha"));
+    configureCompany(true, true, false, old);
+    openDetail();
+    mark({10});
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::OK);
+    ModalDriver driver({acceptMailTexts(), confirmPassword({}, false, "errada1"), confirmPassword({}, false, "errada2"),
+                        confirmPassword({}, false, "errada3"), confirmPassword({}, false, "errada4")});
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(driver.left(), 0);
+    EXPECT_EQ(messages.texts().size(), 5);
+    EXPECT_EQ(messages.texts().filter(QStringLiteral("Problema no envio do E-mail ...")).size(), 4);
+    EXPECT_TRUE(peer_.messages().isEmpty());
+    EXPECT_EQ(text("SELECT SENHA_AUTENTICACAO FROM ORVIK_FIS__EMPRESA WHERE CODIGO_EMPRESA = 1"), old);
+    EXPECT_EQ(pendingFolders(), tempBefore_);
+}
+
+TEST_F(PendingMail, aBlankPasswordOrACancelStopsBeforeSending)
+{
+    startServer(true);
+    configureCompany(true, true, false, QString());
+    openDetail();
+    mark({10});
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::OK);
+    ModalDriver driver({acceptMailTexts(), [](QWidget* w) {
+                           auto* dlg = qobject_cast<TF_AutenticaSenha*>(w);
+                           ASSERT_NE(dlg, nullptr);
+                           QTest::keyClicks(dlg->edtSenha, QStringLiteral("   "));
+                           QTest::mouseClick(dlg->B_Confirma, Qt::LeftButton);   // refused, stays open
+                           EXPECT_TRUE(dlg->isVisible());
+                           QTest::mouseClick(dlg->B_Sair, Qt::LeftButton);
+                       }});
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), (QStringList{"Deseja enviar e-mail das pendências ao fornecedor ?", "Informe a senha e confirme!"}));
+    EXPECT_TRUE(peer_.messages().isEmpty());
+    EXPECT_EQ(pendingFolders(), tempBefore_);
+}
+
+TEST_F(PendingMail, noMarkOrNoAddressSaysSoAndSendsNothing)
+{
+    startServer(false);
+    configureCompany(false, false, false, QString());
+    exec("UPDATE ORVIK_MAT__FORNECEDOR SET E_MAIL = NULL WHERE CODIGO_FORNECEDOR = 105");
+    openDetail();
+    ui::ScriptedMessages messages;
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+    mark({11});
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), (QStringList{"Atenção! É necessario informar uma ordem de compra.",
+                                             "Fornecedor Epsilon, não possui e-mail, ele não receberá a ordem de compra!"}));
+    EXPECT_TRUE(peer_.messages().isEmpty());
+}
+
+TEST_F(PendingMail, notificationPathQueuesThePdfWithTheTagsAndTheOutboxDeliversIt)
+{
+    startServer(false);
+    configureCompany(false, false, false, QString());
+    exec("UPDATE ORVIK_MAT__PARAMETRO_MATERIAIS SET UTILIZA_NOTIFY_FOLLOW_UP = 1 WHERE CODIGO_EMPRESA = 1;"
+         "UPDATE ORVIK_FIS__EMPRESA SET RAZAO_SOCIAL = 'Alfa Compras' WHERE CODIGO_EMPRESA = 1;");
+    openDetail();
+    mark({10, 11});
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::Yes).answer(ui::Button::OK);
+    ModalDriver driver({[](QWidget* w) {
+        auto* n = qobject_cast<TF_Notify*>(w);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->edtAssunto->text(), QStringLiteral("Pendências <RAZAO_SOCIAL_EMPRESA>"));
+        EXPECT_EQ(n->listaAnexos.count(), 1);
+        QTest::mouseClick(n->btnEnviar, Qt::LeftButton);
+    }});
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), (QStringList{"Deseja Enviar as Notificações?", "Notificações Geradas com Sucesso!"}));
+
+    // The tags take the values of the list's last row.
+    db::Query& list = detail->Q_Fornecedor;
+    list.last();
+    const QString lastOrder = list.fieldByName(QStringLiteral("ORDEM_COMPRA")).asString();
+    EXPECT_EQ(text("SELECT DESTINATARIO || '|' || ASSUNTO || '|' || MENSAGEM FROM ORVIK__NOTIFICACAO"),
+              QStringLiteral("vendas@epsilon.com.br|Pendências Alfa Compras|Prezado Epsilon, anexo PENDENCIAS.PDF (ordem %1, %2).")
+                  .arg(lastOrder, kBuyer));
+    EXPECT_EQ(text("SELECT NOME_ARQUIVO || '|' || SUBSTR(ANEXO, 1, 4) FROM ORVIK__NOTIFICACAO_ANEXO"), QStringLiteral("PENDENCIAS.PDF|%PDF"));
+    EXPECT_EQ(pendingFolders(), tempBefore_);
+
+    EXPECT_EQ(notify::sendQueued({}).sent, 1);
+    const auto got = peer_.messages();
+    ASSERT_EQ(got.size(), 1);
+    ASSERT_EQ(got[0].attachments.size(), 1);
+    const QString pdf = pdfText(got[0].attachments[0].content);
+    EXPECT_TRUE(pdf.contains(QStringLiteral("2025/10")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("2025/11")));
+}
+
+TEST_F(PendingMail, eachConnectionHasItsOwnKeyList)
+{
+    db::Database other(QStringLiteral("Outra"));
+    other.setParams({QStringLiteral("SERVER NAME=") + path_, QStringLiteral("USER NAME=COMPRADOR")});
+    other.open();
+    const auto fill = [](const QString& database, const QStringList& docs) {
+        db::Query del(database);
+        del.setSql(QStringLiteral("DELETE ORVIK.CLAUSULA_IN WHERE CHAVE = 5"));
+        del.execSql();
+        for (const QString& d : docs) {
+            db::Query ins(database);
+            ins.setSql(QStringLiteral("INSERT INTO ORVIK.CLAUSULA_IN (CHAVE, CARACTER) VALUES (5, :D)"));
+            ins.paramByName(QStringLiteral("D")).setAsString(d);
+            ins.execSql();
+        }
+    };
+    const auto read = [](const QString& database) {
+        db::Query q(database);
+        q.setSql(QStringLiteral("SELECT CARACTER FROM ORVIK.CLAUSULA_IN WHERE CHAVE = 5 ORDER BY 1"));
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out << q.field(0).asString();
+        return out;
+    };
+    fill(QStringLiteral("Data_Base"), {"9010", "9011"});
+    fill(QStringLiteral("Outra"), {"9015"});
+    EXPECT_EQ(read(QStringLiteral("Data_Base")), (QStringList{"9010", "9011"}));
+    EXPECT_EQ(read(QStringLiteral("Outra")), QStringList{"9015"});
+    other.close();
+}
+
+} // namespace
