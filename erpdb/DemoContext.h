@@ -140,6 +140,8 @@ void buildMasterData(Context& ctx);
 void buildNotificationExtras(Context& ctx);
 // Orders with their items, receipts, notes, schedules, lots, grades, distributions (DemoOrders.cpp)
 void buildOrders(Context& ctx);
+// Payment forms no order uses (DemoPaymentForms.cpp)
+void buildPaymentForms(Context& ctx);
 
 // Valid CNPJ text "12.345.678/0001-90" for a root of 8 digits and a branch number.
 QString cnpj(int root, int branch);

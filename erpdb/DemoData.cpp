@@ -106,6 +106,7 @@ void generateDemoDatabase(const DemoOptions& o)
         ctx.report(2, QStringLiteral("Empresas, usuários e cadastros"));
         demo::buildMasterData(ctx);
         demo::buildOrders(ctx);
+        demo::buildPaymentForms(ctx);
         ctx.report(90, QStringLiteral("Índices"));
         schema::exec(db, schema::indexesSql());
         schema::exec(db, schema::viewsSql());

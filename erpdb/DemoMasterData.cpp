@@ -65,9 +65,11 @@ void companies(Context& ctx)
                 "POSSUI_CONEXAO_SEGURA_SSL", "UTILIZA_AUTENTICACAO_SERVIDOR", "GRAVAR_SENHA_AUTENTICACAO",
                 "SENHA_AUTENTICACAO"});
     Insert filial(ctx.db, "ORVIK_FIS__FILIAL", {"CODIGO_EMPRESA", "CODIGO_EMPRESA_FILIAL"});
+    // No mail server unless one is configured for the demo (FOLLOWUP_DEMO_SMTP, e.g. "localhost"): a send then
+    // says the server is missing instead of knocking on a port nobody listens on.
+    const QString smtp = qEnvironmentVariable("FOLLOWUP_DEMO_SMTP").trimmed();
     for (const auto& s : specs) {
         const int root = s.head == s.code ? 10000000 + s.code * 1234567 : 10000000 + s.head * 1234567;
-        // The mail server of the demo is local: sending from a demo never leaves the machine.
         const QString street = QString::fromUtf8(ctx.rng.pick(streets()));
         const QString houseNumber = QString::number(ctx.rng.range(10, 3999));
         const QString fone = phone(ctx.rng, s.ddd);
@@ -76,7 +78,7 @@ void companies(Context& ctx)
                 QString::fromUtf8(s.city), s.uf, QStringLiteral("89%1-000").arg(s.code * 111, 3, 10, QLatin1Char('0')),
                 fone,
                 s.code == 3 ? QByteArray() : logoBitmap(160, 48, s.colour), QString::fromUtf8(s.mailUser),
-                "localhost", s.port, s.pop3, s.ssl, s.auth, s.remember, null);
+                smtp.isEmpty() ? std::optional<QString>() : std::optional<QString>(smtp), s.port, s.pop3, s.ssl, s.auth, s.remember, null);
         if (s.head != s.code)
             filial.add(s.head, s.code);
         Company c{s.code, QString::fromUtf8(s.name), QString::fromUtf8(s.city), s.head, {}, {}, s.perItem, s.weight};

@@ -1,6 +1,7 @@
 #include "purchase/U_Compra_Direta_Altera.h"
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/U_Compra_Direta_Altera_Item.h"
+#include "purchase/U_Compra_Direta_Altera_Pagamento.h"
 
 #include "framework/U_PesquisaGlobal.h"
 #include "host/OrderAccess.h"
@@ -96,12 +97,15 @@ TF_Compra_Direta_Altera::TF_Compra_Direta_Altera(QWidget* parent) : TRecordEdito
 
     // FormCreate: the item editor lives as long as this screen.
     itemEditor_ = new TF_Compra_Direta_Altera_Item(this);
+    wirePayments();
 }
 
 TF_Compra_Direta_Altera::~TF_Compra_Direta_Altera()
 {
     delete itemEditor_;
     itemEditor_ = nullptr;
+    delete paymentEditor_;
+    paymentEditor_ = nullptr;
     Q_Estoque_Produto.close();
     Q_Item_Compra_Grade.close();
     Q_Item_Compra.close();
@@ -498,21 +502,7 @@ void TF_Compra_Direta_Altera::buildPages()
     connect(DBGrid1, &QWidget::customContextMenuRequested, PopupMenu2,
             [this](const QPoint& at) { PopupMenu2->popup(DBGrid1->viewport()->mapToGlobal(at)); });
 
-    // The schedule lines' editor comes with the payment screens; until then the page only lists them.
-    PopupMenu4 = new QMenu(this);
-    PopupMenu4->setObjectName(QStringLiteral("PopupMenu4"));
-    Adiciona2 = PopupMenu4->addAction(QStringLiteral("A&diciona\tIns"));
-    Exclui2 = PopupMenu4->addAction(QStringLiteral("Excl&ui\tCtrl+Del"));
-    for (QWidget* b : {static_cast<QWidget*>(b_adiciona2), static_cast<QWidget*>(b_modifica2),
-                       static_cast<QWidget*>(b_exclui2)})
-        b->setProperty("habilitaControles", QStringLiteral("ignore"));
-    for (ui::ToolButton* b : {b_adiciona2, b_modifica2, b_exclui2})
-        b->setEnabled(false);
-    Adiciona2->setEnabled(false);
-    Exclui2->setEnabled(false);
-    DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid2, &QWidget::customContextMenuRequested, PopupMenu4,
-            [this](const QPoint& at) { PopupMenu4->popup(DBGrid2->viewport()->mapToGlobal(at)); });
+    buildPaymentActions();
 }
 
 bool TF_Compra_Direta_Altera::FormKeyDown(QKeyEvent& key)
@@ -524,12 +514,14 @@ bool TF_Compra_Direta_Altera::FormKeyDown(QKeyEvent& key)
     if (key.key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
         if (inItems)
             Exclui1->trigger();
-        else if (!inPayments)
+        else if (inPayments)
+            Exclui2->trigger();
+        else
             Novo1->trigger();
         return true;
     }
-    if (key.key() == Qt::Key_Insert && mods == Qt::NoModifier && inItems) {
-        Adiciona1->trigger();
+    if (key.key() == Qt::Key_Insert && mods == Qt::NoModifier && (inItems || inPayments)) {
+        (inItems ? Adiciona1 : Adiciona2)->trigger();
         return true;
     }
     if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && mods == Qt::AltModifier && inItems) {

@@ -13,6 +13,7 @@ class QTabWidget;
 class QWidget;
 class TF_Compra_Direta_Altera_Item;
 class TF_Compra_Direta_Altera_Item_Grade;
+class TF_Compra_Direta_Altera_Pagamento;
 namespace ui {
 class DataGrid;
 class DBDateEdit;
@@ -150,6 +151,14 @@ public:
     void Q_Item_Compra_GradeBeforePost();
     void Q_Item_Compra_GradeAfterPost();
 
+    // Payment schedule (the order's schedule data and its line editor).
+    TF_Compra_Direta_Altera_Pagamento* paymentEditor() const { return paymentEditor_; }
+    void b_adiciona2Click();
+    void b_modifica2Click();
+    void b_exclui2Click();
+    void Q_Pagamento_OrdemAfterInsert();
+    void Q_Pagamento_OrdemBeforePost();
+
     // While a size-grade operation runs: its running quantity and its lines grid (focused on a refusal).
     double quantidadeTotalGrade = 0;
     ui::DataGrid* gradeLinesGrid = nullptr;
@@ -174,6 +183,9 @@ private:
     void runItemOperation(int operation);
 
     TF_Compra_Direta_Altera_Item* itemEditor_ = nullptr;
+    void wirePayments();
+    void buildPaymentActions();
+    TF_Compra_Direta_Altera_Pagamento* paymentEditor_ = nullptr;
 };
 
 extern TF_Compra_Direta_Altera* F_Compra_Direta_Altera;

@@ -29,6 +29,8 @@ public:
     // Rows changed by the last execution of an INSERT/UPDATE/DELETE.
     virtual qint64 rowsAffected() const = 0;
     virtual void reset() = 0;
+    // Whether running the statement cannot change the database, as the engine judges its compiled form.
+    virtual bool readOnly() const { return false; }
 };
 
 // One open connection of an engine.

@@ -3,11 +3,13 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/QueryPrivate.h"
+#include "platform/db/SelectOnly.h"
 #include "platform/db/Trace.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/db/oracle/Translator.h"
 
 #include "platform/db/DayNumber.h"
+#include <QSet>
 #include <algorithm>
 
 namespace db {
@@ -37,6 +39,7 @@ Query::Query(const QString& dbName) : databaseName(dbName), d(std::make_unique<I
 
 Query::~Query()
 {
+    setSelectOnly(*this, false);
     try {
         d->closeCursor();
     } catch (...) {
@@ -140,13 +143,66 @@ void Query::Impl::bindParams(Statement& st)
     }
 }
 
+namespace {
+
+// The queries flagged select-only (few, and only while they live). Never freed: queries of static objects
+// may outlive any static set.
+QSet<const Query*>& selectOnlyQueries()
+{
+    static auto* set = new QSet<const Query*>;
+    return *set;
+}
+
+const QString kSelectOnly = QStringLiteral("Only one read-only SELECT may be run here");
+
+// The first word of a statement, past blanks and comments.
+QString firstWord(const QString& text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n) {
+        if (text[i].isSpace()) {
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            const int end = int(text.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+        } else if (text.mid(i, 2) == QLatin1String("--")) {
+            const int end = int(text.indexOf(QLatin1Char('\n'), i));
+            i = end < 0 ? n : end + 1;
+        } else {
+            break;
+        }
+    }
+    int j = i;
+    while (j < n && (text[j].isLetter() || text[j] == QLatin1Char('_')))
+        ++j;
+    return text.mid(i, j - i).toUpper();
+}
+
+} // namespace
+
+void setSelectOnly(Query& query, bool on)
+{
+    if (on)
+        selectOnlyQueries().insert(&query);
+    else
+        selectOnlyQueries().remove(&query);
+}
+
+bool isSelectOnly(const Query& query) { return selectOnlyQueries().contains(&query); }
+
 void Query::Impl::openCursor()
 {
     Connection& conn = q->database().connection();
     takeMasterValues();
     const QString text = q->sqlText();
     traceStatement(text);
+    if (isSelectOnly(*q) && firstWord(text) != QLatin1String("SELECT"))
+        throw DatabaseError(kSelectOnly);
+    // Preparing runs nothing; the engine's own judgement of the compiled statement decides.
     std::unique_ptr<Statement> st = conn.prepare(text);
+    if (isSelectOnly(*q) && !st->readOnly())
+        throw DatabaseError(kSelectOnly);
     bindParams(*st);
     const bool hasRow = st->step();
 
@@ -336,6 +392,8 @@ bool Query::active() const { return d->active; }
 
 qint64 Query::execSql()
 {
+    if (isSelectOnly(*this))
+        throw DatabaseError(kSelectOnly);
     Connection& conn = database().connection();
     const QString text = sqlText();
     traceStatement(text);

@@ -121,10 +121,10 @@ TEST_F(DemoDataTest, everyStateTheFollowUpDistinguishesIsPresent)
     EXPECT_GE(suppliers, 10);
     EXPECT_LT(suppliers, 100);
     EXPECT_GE(db().count("SELECT COUNT(*) FROM ORVIK_FIS__EMPRESA"), 3);
-    // Every company has its mail settings.
-    EXPECT_EQ(db().count("SELECT COUNT(*) FROM ORVIK_FIS__EMPRESA WHERE E_MAIL_COMPRADOR IS NULL OR SMTP IS NULL"
-                         " OR PORTA IS NULL"),
-              0);
+    // Every company has its mail settings; the server itself only when one is configured for the demo.
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM ORVIK_FIS__EMPRESA WHERE E_MAIL_COMPRADOR IS NULL OR PORTA IS NULL"), 0);
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM ORVIK_FIS__EMPRESA WHERE SMTP IS NULL"),
+              qEnvironmentVariableIsEmpty("FOLLOWUP_DEMO_SMTP") ? db().count("SELECT COUNT(*) FROM ORVIK_FIS__EMPRESA") : 0);
 }
 
 TEST_F(DemoDataTest, usersHaveTheirCompaniesAndRights)

@@ -222,6 +222,7 @@ public:
     }
     QVariant value(int column, FieldType type) const override;
     qint64 rowsAffected() const override { return affected_; }
+    bool readOnly() const override { return stmt_ && sqlite3_stmt_readonly(stmt_) != 0; }
     void reset() override
     {
         sqlite3_reset(checked());
