@@ -1,4 +1,5 @@
 #include "purchase/PurchaseOrderData.h"
+#include "purchase/ItemValue.h"
 #include "host/OrderAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -17,6 +18,11 @@ const QString materialInvalido =
 const QString distribuicaoCusto =
     QStringLiteral("Existe Distribuição de Custo para este Item.\nExclua essa Distribuição antes de excluir o registro.");
 const QString advertencia = QStringLiteral(".:: Advertência ::.");
+const QString materialInvalidoItem =
+    QStringLiteral("Material inválido ou não cadastrado.Verifique se sua forma de compra é direta !");
+const QString aplicacaoDireta = QStringLiteral("Para o material informado, o tipo de Aplicação deve ser Direta.");
+const QString loteDivergente = QStringLiteral("Quantidade de compra divergente da quantidade do Lote!");
+const QString dadosAlterados = QStringLiteral("Dados alterados. Deseja gravar o registro?");
 } // namespace msg
 
 namespace {
@@ -381,18 +387,15 @@ double orderTotal(double total, const std::array<double, 6>& discounts, double f
 void computeItemTotal(db::Query& item, bool sizeGrade)
 {
     const auto value = [&](const char* f) { return item.fieldByName(QString::fromLatin1(f)).asFloat(); };
-    double p = value("VALOR_UNITARIO");
-    p -= p * value("DESCONTO_PERCENTUAL") / 100;
-    p -= p * value("DESCONTO_PROMOCIONAL") / 100;
-    p -= p * value("DESCONTO_OUTROS") / 100;
-    double total;
-    if (sizeGrade) {
-        total = value("QUANTIDADE") * (p + p * value("PERCENTUAL_IPI") / 100);
-    } else {
-        p += p * value("PERCENTUAL_IPI") / 100;
-        total = value("QUANTIDADE") * (p + p * value("ACRESCIMO_PERCENTUAL") / 100);
-    }
-    item.fieldByName(QStringLiteral("VALOR_TOTAL")).setValue(total);
+    ItemValues v;
+    v.quantidade = value("QUANTIDADE");
+    v.valorUnitario = value("VALOR_UNITARIO");
+    v.descontoPercentual = value("DESCONTO_PERCENTUAL");
+    v.descontoPromocional = value("DESCONTO_PROMOCIONAL");
+    v.descontoOutros = value("DESCONTO_OUTROS");
+    v.percentualIpi = value("PERCENTUAL_IPI");
+    v.acrescimoPercentual = value("ACRESCIMO_PERCENTUAL");
+    item.fieldByName(QStringLiteral("VALOR_TOTAL")).setValue(sizeGrade ? sizeGradeItemTotal(v) : itemTotal(v));
 }
 
 double orderIpi(const OrderKey& order)

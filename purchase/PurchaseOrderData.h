@@ -87,6 +87,10 @@ extern const QString percentualPagamento;
 extern const QString materialInvalido;
 extern const QString distribuicaoCusto;
 extern const QString advertencia;
+extern const QString materialInvalidoItem;
+extern const QString aplicacaoDireta;
+extern const QString loteDivergente;
+extern const QString dadosAlterados;
 } // namespace msg
 
 } // namespace purchase

@@ -152,6 +152,7 @@ void TF_Compra_Direta_Altera::wireData()
     Upd_Item_Compra_Grade.insertSql = purchase::gradeInsertSql();
     Upd_Item_Compra_Grade.deleteSql = purchase::gradeDeleteSql();
     Q_Item_Compra_Grade.setUpdateObject(&Upd_Item_Compra_Grade);
+    Q_Item_Compra_Grade.beforeInsert = [this](db::Query&) { Q_Item_Compra_GradeBeforeInsert(); };
     Q_Item_Compra_Grade.afterInsert = [this](db::Query&) { Q_Item_Compra_GradeAfterInsert(); };
     Q_Item_Compra_Grade.beforePost = [this](db::Query&) { Q_Item_Compra_GradeBeforePost(); };
     Q_Item_Compra_Grade.afterPost = [this](db::Query&) { Q_Item_Compra_GradeAfterPost(); };

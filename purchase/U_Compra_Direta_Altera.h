@@ -12,6 +12,7 @@ class QLineEdit;
 class QTabWidget;
 class QWidget;
 class TF_Compra_Direta_Altera_Item;
+class TF_Compra_Direta_Altera_Item_Grade;
 class TF_Compra_Direta_Altera_Pagamento;
 namespace ui {
 class DataGrid;
@@ -145,6 +146,7 @@ public:
     void Q_Item_CompraAfterInsert();
     void Q_Item_CompraBeforePost();
     void Q_Item_CompraAfterPost();
+    void Q_Item_Compra_GradeBeforeInsert();
     void Q_Item_Compra_GradeAfterInsert();
     void Q_Item_Compra_GradeBeforePost();
     void Q_Item_Compra_GradeAfterPost();
@@ -160,6 +162,7 @@ public:
     // While a size-grade operation runs: its running quantity and its lines grid (focused on a refusal).
     double quantidadeTotalGrade = 0;
     ui::DataGrid* gradeLinesGrid = nullptr;
+    TF_Compra_Direta_Altera_Item_Grade* gradeScreen = nullptr;
 
 protected:
     void FormShow() override;

@@ -1,99 +1,637 @@
 #include "purchase/U_Compra_Direta_Altera_Item.h"
+#include "purchase/ItemValue.h"
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/U_Compra_Direta_Altera.h"
 
+#include "framework/U_PesquisaGlobal.h"
 #include "host/U_Funcoes.h"
-#include "platform/db/Query.h"
+#include "platform/db/DisplayFormat.h"
+#include "platform/db/Errors.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBLabel.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/ToolButton.h"
 
-#include <QFormLayout>
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <memory>
 
 TF_Compra_Direta_Altera_Item* F_Compra_Direta_Altera_Item = nullptr;
+
+namespace {
+
+const char* const kLotFormat = "###,###,##0.000";
+
+void setEditColor(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+}
+
+QStringList lines(std::initializer_list<const char*> parts)
+{
+    QStringList out;
+    for (const char* p : parts)
+        out << QString::fromUtf8(p);
+    return out;
+}
+
+} // namespace
 
 TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TRecordEditor(parent)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Altera_Item"));
-    setWindowTitle(QStringLiteral("Item da Ordem de Compra"));
+    setWindowTitle(QStringLiteral("Detalhes Item"));
     F_Compra_Direta_Altera_Item = this;
     auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parent);
     db::DataSource* items = screen ? &screen->DS_Item_Compra : nullptr;
 
-    auto* form = new QFormLayout();
-    form->setContentsMargins(10, 8, 10, 8);
-    auto edit = [&](ui::DBEdit*& target, const char* name, const char* field) {
-        target = new ui::DBEdit(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget();
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget();
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Compra"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Lotes"));
+    ClientLayout->addWidget(PageControl1, 1);
+
+    // --- "Compra" ------------------------------------------------------------------------------------
+    auto* page = new QVBoxLayout(TabSheet1);
+    auto* pnitem = new QWidget(TabSheet1);
+    pnitem->setObjectName(QStringLiteral("pnitem"));
+    page->addWidget(pnitem);
+    auto* grid = new QGridLayout(pnitem);
+    grid->setContentsMargins(8, 6, 8, 6);
+
+    // Amounts take only digits and separators: anything else is refused as it is typed.
+    const auto* amount = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), this);
+    auto edit = [&](ui::DBEdit*& target, const char* name, const char* field, bool number = true) {
+        target = new ui::DBEdit(pnitem);
         target->setObjectName(QString::fromLatin1(name));
         target->setDataSource(items);
         target->setDataField(QString::fromLatin1(field));
         target->setFixedWidth(120);
+        if (number)
+            target->setValidator(amount);
         return target;
     };
-    auto* material = new QHBoxLayout();
-    material->addWidget(edit(DBEdit1, "DBEdit1", "CODIGO_MATERIAL"));
-    lblNomeMaterial = new ui::DBLabel(this);
-    lblNomeMaterial->setDataSource(items);
-    lblNomeMaterial->setDataField(QStringLiteral("NOME_MATERIAL"));
-    lblNomeMaterial->setFont(ui::captionFont());
-    material->addWidget(lblNomeMaterial, 1);
-    form->addRow(QStringLiteral("&Material"), material);
-    form->addRow(QStringLiteral("&Quantidade"), edit(DBEdit2, "DBEdit2", "QUANTIDADE"));
-    form->addRow(QStringLiteral("&Valor Unitário"), edit(DBEdit3, "DBEdit3", "VALOR_UNITARIO"));
-    form->addRow(QStringLiteral("&Desconto %"), edit(DBEdit4, "DBEdit4", "DESCONTO_PERCENTUAL"));
-    form->addRow(QStringLiteral("Desc. &Promocional %"), edit(DBEdit5, "DBEdit5", "DESCONTO_PROMOCIONAL"));
-    form->addRow(QStringLiteral("&Outros Descontos %"), edit(DBEdit6, "DBEdit6", "DESCONTO_OUTROS"));
-    form->addRow(QStringLiteral("&IPI %"), edit(DBEdit7, "DBEdit7", "PERCENTUAL_IPI"));
-    form->addRow(QStringLiteral("Acrésc&imo %"), edit(DBEdit8, "DBEdit8", "ACRESCIMO_PERCENTUAL"));
-    lblValorTotal = new ui::DBLabel(this);
-    lblValorTotal->setObjectName(QStringLiteral("lblValorTotal"));
-    lblValorTotal->setDataSource(items);
-    lblValorTotal->setDataField(QStringLiteral("VALOR_TOTAL"));
-    lblValorTotal->setFont(ui::captionFont());
-    form->addRow(QStringLiteral("Valor Total"), lblValorTotal);
-    ClientLayout->addLayout(form);
+    auto text = [&](ui::DBLabel*& target, const char* name, const char* field) {
+        target = new ui::DBLabel(pnitem);
+        target->setObjectName(QString::fromLatin1(name));
+        target->setDataSource(items);
+        target->setDataField(QString::fromLatin1(field));
+        target->setFont(ui::captionFont());
+        return target;
+    };
+    int row = 0;
+    rgAplicacao = new ui::DBRadioGroup(QStringLiteral("Aplicação"), pnitem);
+    rgAplicacao->setObjectName(QStringLiteral("rgAplicacao"));
+    rgAplicacao->setItems({QStringLiteral("Estoque"), QStringLiteral("Aplicação Direta")});
+    rgAplicacao->setValues({QStringLiteral("E"), QStringLiteral("A")});
+    rgAplicacao->setColumns(2);
+    rgAplicacao->setDataSource(items);
+    rgAplicacao->setDataField(QStringLiteral("TIPO_APLICACAO"));
+    grid->addWidget(rgAplicacao, row++, 0, 1, 4);
+
+    grid->addWidget(new QLabel(QStringLiteral("Material"), pnitem), row, 0);
+    grid->addWidget(edit(DBEdit1, "DBEdit1", "CODIGO_MATERIAL"), row, 1);
+    b_material = new ui::ToolButton(QString(), pnitem);
+    b_material->setObjectName(QStringLiteral("b_material"));
+    b_material->setGlyph(ui::glyph(ui::Glyph::Search));
+    b_material->setAutoRaise(true);
+    b_material->setHint(QStringLiteral("F3 Pesquisa"));
+    grid->addWidget(b_material, row, 2);
+    grid->addWidget(text(DBText1, "DBText1", "NOME_MATERIAL"), row++, 3);
+
+    grid->addWidget(new QLabel(QStringLiteral("Quantidade"), pnitem), row, 0);
+    grid->addWidget(edit(DBEdit2, "DBEdit2", "QUANTIDADE"), row, 1);
+    grid->addWidget(text(DBText4, "DBText4", "CODIGO_UNIDADE_MEDIDA"), row++, 3);
+    const struct {
+        ui::DBEdit** target;
+        const char* name;
+        const char* field;
+        const char* caption;
+        bool percent;
+    } amounts[] = {
+        {&DBEdit3, "DBEdit3", "VALOR_UNITARIO", "Valor Unitário", false},
+        {&DBEdit4, "DBEdit4", "DESCONTO_PERCENTUAL", "Desconto", true},
+        {&DBEdit5, "DBEdit5", "DESCONTO_PROMOCIONAL", "Desconto Promocional", true},
+        {&DBEdit6, "DBEdit6", "DESCONTO_OUTROS", "Outros Descontos", true},
+        {&DBEdit8, "DBEdit8", "ACRESCIMO_PERCENTUAL", "Acréscimos", true},
+        {&DBEdit7, "DBEdit7", "PERCENTUAL_IPI", "IPI", true},
+    };
+    for (const auto& a : amounts) {
+        grid->addWidget(new QLabel(QString::fromUtf8(a.caption), pnitem), row, 0);
+        grid->addWidget(edit(*a.target, a.name, a.field), row, 1);
+        if (a.percent)
+            grid->addWidget(new QLabel(QStringLiteral("%"), pnitem), row, 2);
+        ++row;
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Valor Total"), pnitem), row, 0);
+    grid->addWidget(text(DBText2, "DBText2", "VALOR_TOTAL"), row++, 1, 1, 3);
+    grid->setColumnStretch(3, 1);
+
+    gbDistribUtilizacao = new QGroupBox(QStringLiteral("Distribuição Financeira"), TabSheet1);
+    gbDistribUtilizacao->setObjectName(QStringLiteral("gbDistribUtilizacao"));
+    gbDistribUtilizacao->setMinimumHeight(140);
+    page->addWidget(gbDistribUtilizacao, 1);
+    page->addStretch();
+
+    // --- "Lotes" ------------------------------------------------------------------------------------
+    auto* lotsPage = new QGridLayout(TabSheet2);
+    DBGrid1 = new ui::DataGrid(TabSheet2);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(&DS_LoteValidade);
+    DBGrid1->addColumn(QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Produto"), 90).readOnly = true;
+    DBGrid1->addColumn(QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("Descrição"), 220).readOnly = true;
+    DBGrid1->addColumn(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("Und"), 40).readOnly = true;
+    DBGrid1->addColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Qtde"), 90);
+    DBGrid1->addColumn(QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 100);
+    DBGrid1->addColumn(QStringLiteral("REFERENCIA"), QStringLiteral("Referência"), 100);
+    lotsPage->addWidget(DBGrid1, 0, 0, 4, 1);
+    auto side = [&](ui::ToolButton*& b, const char* name, const char* caption, const char* hint, int at) {
+        b = new ui::ToolButton(QString::fromUtf8(caption), TabSheet2);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setHint(QString::fromUtf8(hint));
+        lotsPage->addWidget(b, at, 1);
+    };
+    side(b_Adiciona, "b_Adiciona", "Adiciona", "Adiciona um novo registro", 0);
+    side(b_Modifica, "b_Modifica", "Modifica", "Edita o registro corrente", 1);
+    side(b_Exclui, "b_Exclui", "Exclui", "Exclui o registro corrente", 2);
+    lotsPage->setRowStretch(3, 1);
+    auto* totalLine = new QHBoxLayout();
+    totalLine->addStretch();
+    totalLine->addWidget(new QLabel(QStringLiteral("Total do Lote"), TabSheet2));
+    lblTotalLote = new QLabel(TabSheet2);
+    lblTotalLote->setObjectName(QStringLiteral("lblTotalLote"));
+    lblTotalLote->setFont(ui::captionFont());
+    totalLine->addWidget(lblTotalLote);
+    lotsPage->addLayout(totalLine, 4, 0, 1, 2);
+
+    // The lot grid's menu: each entry only while its button is enabled.
+    Modifica1->setVisible(false);
+    const struct {
+        QAction* action;
+        ui::ToolButton* button;
+    } menu[] = {{Adiciona1, b_Adiciona}, {Modifica1, b_Modifica}, {Exclui1, b_Exclui}};
+    for (const auto& m : menu) {
+        m.action->setShortcutContext(Qt::WidgetShortcut);
+        DBGrid1->addAction(m.action);
+        connect(m.action, &QAction::triggered, this, [b = m.button] {
+            if (b->isEnabled())
+                b->click();
+        });
+    }
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, PopupMenu2,
+            [this](const QPoint& at) { PopupMenu2->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            DBGrid1->setSelectedIndex(0);
+    });
+
+    // --- data -------------------------------------------------------------------------------------------
+    Q_LoteValidade.name = QStringLiteral("Q_LoteValidade");
+    Q_LoteValidade.setSql(lines({
+        "SELECT /*PRG #1507*/ L.*, P.codigo_produto, P.descricao descricao_produto, P.codigo_unidade_medida",
+        "  FROM orvik_mat.lote_validade L, orvik_ven.produto P",
+        " WHERE P.sequencial_produto = L.sequencial_produto",
+        "   AND L.id_item_compra = :id_item_compra",
+    }));
+    Q_LoteValidade.cachedUpdates = true;
+    Upd_LoteValidade.insertSql = lines({
+        "INSERT /*PRG #1507*/ INTO orvik_mat.lote_validade",
+        "  (ID_LOTE_VALIDADE, SEQUENCIAL_PRODUTO, QUANTIDADE, DOCUMENTO, REFERENCIA, ID_ITEM_COMPRA)",
+        "VALUES (:ID_LOTE_VALIDADE, :SEQUENCIAL_PRODUTO, :QUANTIDADE, :DOCUMENTO, :REFERENCIA, :ID_ITEM_COMPRA)",
+    });
+    Upd_LoteValidade.modifySql = lines({
+        "UPDATE /*PRG #1507*/ orvik_mat.lote_validade",
+        "   SET SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO, QUANTIDADE = :QUANTIDADE, DOCUMENTO = :DOCUMENTO,",
+        "       REFERENCIA = :REFERENCIA",
+        " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE",
+    });
+    Upd_LoteValidade.deleteSql = lines({
+        "DELETE /*PRG #1507*/ FROM orvik_mat.lote_validade",
+        " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE",
+    });
+    Q_LoteValidade.setUpdateObject(&Upd_LoteValidade);
+    Q_LoteValidade.afterOpen = [](db::Query& q) {
+        q.fieldByName(QStringLiteral("QUANTIDADE")).displayFormat = QString::fromLatin1(kLotFormat);
+    };
+    Q_LoteValidade.beforePost = [](db::Query& q) {
+        const QVariant product =
+            GetValorCampo(QStringLiteral("orvik_ven.produto"), QStringLiteral("sequencial_produto"),
+                          QStringLiteral("codigo_produto"), QString(), q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).value());
+        if (product.isNull())
+            throw db::Abort();
+        q.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setValue(product);
+    };
+    // Each lot change is written at once; the item it belongs to is already stored.
+    Q_LoteValidade.afterPost = [this](db::Query& q) {
+        q.applyUpdates();
+        q.commitUpdates();
+        reopenLotTotal();
+    };
+    Q_LoteValidade.afterDelete = [this](db::Query& q) {
+        q.applyUpdates();
+        q.commitUpdates();
+        reopenLotTotal();
+    };
+    DS_LoteValidade.setDataSet(&Q_LoteValidade);
+
+    Q_TotalLote.name = QStringLiteral("Q_TotalLote");
+    Q_TotalLote.setSql(lines({
+        "SELECT /*PRG #1507*/ SUM(ORVIK_VEN.PKG_CONTA_CORRENTE_PRODUTO.QUANTIDADE_CONVERTIDA(SEQUENCIAL_PRODUTO,"
+        "QUANTIDADE)) QUANTIDADE",
+        "  FROM ORVIK_MAT.LOTE_VALIDADE",
+        " WHERE ID_ITEM_COMPRA = :ID_ITEM_COMPRA",
+    }));
+
+    // --- events -----------------------------------------------------------------------------------------
     ui::setOnExit(DBEdit1, [this] { DBEdit1Exit(); });
     for (ui::DBEdit* e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBEdit8})
         ui::setOnExit(e, [this] { Calcula_Valor_Total(); });
+    ui::setOnKeyDown(DBEdit1, [this](QKeyEvent& e) {
+        if (e.key() != Qt::Key_F3 || e.modifiers() != Qt::NoModifier)
+            return false;
+        run([this] { b_materialClick(); });
+        return true;
+    });
+    connect(b_material, &QAbstractButton::clicked, this, [this] { run([this] { b_materialClick(); }); });
+    connect(rgAplicacao, &ui::RadioGroup::clicked, this, [this] {
+        run([this] {
+            VerificaAplicacaoMaterial();
+            rgAplicacaoClick();
+        });
+    });
+    connect(b_Adiciona, &QAbstractButton::clicked, this, [this] { run([this] { b_AdicionaClick(); }); });
+    connect(b_Modifica, &QAbstractButton::clicked, this, [this] { run([this] { b_ModificaClick(); }); });
+    connect(b_Exclui, &QAbstractButton::clicked, this, [this] { run([this] { b_ExcluiClick(); }); });
+
+    // The item is saved through "Grava" or the close question only when its lots cover its quantity; the
+    // check runs inside the save's transaction, so a refused item is not stored at all.
+    OnCommit = [this](bool deleted) {
+        if (!deleted && checkLotsOnSave_ && keepsLots())
+            VerificaTotalLote();
+    };
     FirstTabField = DBEdit1;
+    resize(560, 387);
 }
 
-void TF_Compra_Direta_Altera_Item::setSizeGrade(bool on)
+bool TF_Compra_Direta_Altera_Item::editing() const
 {
-    sizeGrade_ = on;
-    // A size-grade item's quantity is the sum of its lines.
-    DBEdit2->setReadOnly(on);
-    DBEdit8->setEnabled(!on);
+    return MainTable && (MainTable->state() == db::DataSetState::Edit || MainTable->state() == db::DataSetState::Insert);
+}
+
+bool TF_Compra_Direta_Altera_Item::keepsLots() const
+{
+    return MainTable && MainTable->fieldByName(QStringLiteral("LOTE_VALIDADE_COMPRA")).asInteger() == 1;
+}
+
+double TF_Compra_Direta_Altera_Item::itemId() const
+{
+    return MainTable ? MainTable->fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat() : 0;
+}
+
+void TF_Compra_Direta_Altera_Item::showLots(bool on)
+{
+    PageControl1->tabBar()->setVisible(on);
+    PageControl1->setTabVisible(1, on);
+    PageControl1->setCurrentIndex(0);
+}
+
+void TF_Compra_Direta_Altera_Item::reopenLots()
+{
+    Q_LoteValidade.close();
+    Q_LoteValidade.paramByName(QStringLiteral("id_item_compra")).setAsFloat(itemId());
+    Q_LoteValidade.open();
+    reopenLotTotal();
+}
+
+void TF_Compra_Direta_Altera_Item::reopenLotTotal()
+{
+    Q_TotalLote.close();
+    Q_TotalLote.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(itemId());
+    Q_TotalLote.open();
+    lotTotal_ = Q_TotalLote.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
+    lblTotalLote->setText(db::formatNumber(lotTotal_, QString::fromLatin1(kLotFormat)));
 }
 
 void TF_Compra_Direta_Altera_Item::Calcula_Valor_Total()
 {
-    if (MainTable && (MainTable->state() == db::DataSetState::Edit || MainTable->state() == db::DataSetState::Insert))
-        purchase::computeItemTotal(*MainTable, sizeGrade_);
+    if (editing())
+        purchase::computeItemTotal(*MainTable, false);
+}
+
+void TF_Compra_Direta_Altera_Item::b_materialClick()
+{
+    ui::moveFocus(DBEdit1);
+    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
+    const QString supplier =
+        screen ? QString::number(screen->Q_Ordem_Compra.fieldByName(QStringLiteral("codigo_fornecedor")).asInteger())
+               : QStringLiteral("0");
+    QStringList sql = lines({
+        "SELECT /*PRG #1507*/ substr(M.nome,0,40) \"Nome\", M.codigo_material \"Código\", a.descricao \"Marca\",",
+        "       f.nome \"Família\", g.nome \"Grupo\"",
+        "  FROM orvik_mat.material M, ORVIK_MAT.Material_Fornecedor MF, ORVIK_MAT.Marca A, ORVIK_MAT.Grupo G,",
+        "       ORVIK_MAT.Familia F",
+        " WHERE MF.codigo_material = M.codigo_material",
+        "   AND A.codigo_marca = M.codigo_marca",
+        "   AND F.codigo_familia = M.codigo_familia",
+        "   AND G.codigo_familia = M.codigo_familia",
+        "   AND G.codigo_grupo = M.codigo_grupo",
+        "   AND m.forma_compra = 'DI'",
+    });
+    sql << QStringLiteral("   AND mf.codigo_fornecedor = ") + supplier;
+    if (rgAplicacao->itemIndex() == 0)
+        sql << QStringLiteral("   and nvl(m.aplicacao_direta,0) = 0 ");
+    sql << QStringLiteral("   AND M.nome like :wordsearch");
+    std::unique_ptr<TF_PesquisaGlobal> own;
+    TF_PesquisaGlobal* dialog = F_PesquisaGlobal;
+    if (!dialog) {
+        own = std::make_unique<TF_PesquisaGlobal>(this);
+        dialog = own.get();
+    }
+    dialog->Query.close();
+    dialog->Query.setSql(sql);
+    dialog->ResultField = 2;
+    dialog->WordSearch = true;
+    QVariant result;
+    dialog->Open(result);
+    if (result.isNull())
+        return;
+    if (!editing())
+        MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).setValue(result);
+    DBEdit1->reset();
+    DBEdit1Exit();
 }
 
 void TF_Compra_Direta_Altera_Item::DBEdit1Exit()
 {
-    if (!MainTable || MainTable->state() != db::DataSetState::Insert)
+    if (!MainTable)
         return;
-    const QVariant material = MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value();
-    for (const char* column : {"NOME", "CODIGO_UNIDADE_MEDIDA", "TIPO_MATERIAL"}) {
-        const QString target = QLatin1String(column) == QLatin1String("NOME") ? QStringLiteral("NOME_MATERIAL")
-                                                                              : QString::fromLatin1(column);
-        MainTable->fieldByName(target).setValue(GetValorCampo(QStringLiteral("ORVIK_MAT.MATERIAL"),
-                                                              QString::fromLatin1(column),
-                                                              QStringLiteral("CODIGO_MATERIAL"), QString(), material));
+    if (editing()) {
+        db::Query q;
+        QStringList sql = lines({
+            "SELECT /*PRG #1507*/ m.nome nome_material, m.codigo_unidade_medida, f.lote_validade_compra",
+            "  FROM orvik_mat.familia f, orvik_mat.material m",
+            " WHERE f.codigo_familia = m.codigo_familia",
+            "   AND m.codigo_material = :codigo_material",
+            "   AND m.forma_compra = 'DI'",
+        });
+        if (rgAplicacao->itemIndex() == 0)
+            sql << QStringLiteral("   and nvl(m.aplicacao_direta,0) = 0 ");
+        q.setSql(sql);
+        q.paramByName(QStringLiteral("codigo_material"))
+            .setAsFloat(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat());
+        q.open();
+        if (!q.isEmpty()) {
+            MainTable->fieldByName(QStringLiteral("NOME_MATERIAL")).setValue(q.fieldByName(QStringLiteral("nome_material")).value());
+            MainTable->fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))
+                .setValue(q.fieldByName(QStringLiteral("codigo_unidade_medida")).value());
+            MainTable->fieldByName(QStringLiteral("LOTE_VALIDADE_COMPRA"))
+                .setValue(q.fieldByName(QStringLiteral("lote_validade_compra")).value());
+            MainTable->fieldByName(QStringLiteral("TIPO_MATERIAL"))
+                .setValue(GetValorCampo(QStringLiteral("ORVIK_MAT.MATERIAL"), QStringLiteral("TIPO_MATERIAL"),
+                                        QStringLiteral("CODIGO_MATERIAL"), QString(),
+                                        MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value()));
+        } else if (DBEdit1->isEnabled() && DBEdit1->isVisible() && !formShowing_) {
+            ui::MessageDlg(purchase::msg::materialInvalidoItem, ui::MsgKind::Error, ui::Buttons::OK);
+            DBEdit1->setFocus();
+            throw db::Abort();
+        }
+    }
+    if (keepsLots()) {
+        reopenLots();
+        showLots(true);
+    } else {
+        showLots(false);
+    }
+}
+
+void TF_Compra_Direta_Altera_Item::VerificaAplicacaoMaterial()
+{
+    try {
+        db::Query q;
+        q.setSql(lines({
+            "SELECT /*PRG #1507*/ nvl(APLICACAO_DIRETA,0) APLICACAO_DIRETA, TIPO_MATERIAL",
+            "  FROM ORVIK_MAT.Material",
+            " WHERE codigo_material = :cod_material",
+        }));
+        q.paramByName(QStringLiteral("cod_material"))
+            .setAsFloat(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat());
+        q.open();
+        if (!q.isEmpty() && q.fieldByName(QStringLiteral("TIPO_MATERIAL")).asString() != QLatin1String("S")
+            && q.fieldByName(QStringLiteral("APLICACAO_DIRETA")).asInteger() == 1
+            && MainTable->fieldByName(QStringLiteral("TIPO_APLICACAO")).asString() == QLatin1String("E")) {
+            if (!editing())
+                MainTable->edit();
+            MainTable->fieldByName(QStringLiteral("TIPO_APLICACAO")).setValue(QStringLiteral("A"));
+            rgAplicacao->setFocus();
+            ui::MessageDlg(purchase::msg::aplicacaoDireta, ui::MsgKind::Warning, ui::Buttons::OK);
+        }
+    } catch (...) {
+        // The rule only helps the buyer; a failure of it must not stop the edit.
+    }
+}
+
+void TF_Compra_Direta_Altera_Item::rgAplicacaoClick()
+{
+    // The financial distribution belongs to items of direct application.
+    const bool direct = rgAplicacao->itemIndex() == 1;
+    gbDistribUtilizacao->setVisible(direct);
+    resize(width(), direct ? 537 : 387);
+}
+
+void TF_Compra_Direta_Altera_Item::b_AdicionaClick()
+{
+    // A lot refers to the stored item.
+    if (editing()) {
+        Grava();
+        Altera();
+    }
+    DBGrid1->setFocus();
+    QStringList sql = lines({
+        "SELECT /*PRG #1507*/ Codigo_Produto \"Código\", Descricao \"Descrição\",",
+        "       codigo_unidade_medida \"Unidade Medida\", sequencial_produto \"Chave\"",
+        "  FROM orvik_ven.produto",
+    });
+    sql << QStringLiteral(" WHERE codigo_material = ")
+               + QString::number(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger());
+    sql << QStringLiteral("   AND Descricao like :wordsearch");
+    std::unique_ptr<TF_PesquisaGlobal> own;
+    TF_PesquisaGlobal* dialog = F_PesquisaGlobal;
+    if (!dialog) {
+        own = std::make_unique<TF_PesquisaGlobal>(this);
+        dialog = own.get();
+    }
+    dialog->Query.close();
+    dialog->Query.setSql(sql);
+    dialog->ResultField = 4;
+    dialog->WordSearch = true;
+    QVariant result;
+    dialog->Open(result);
+    if (result.isNull())
+        return;
+    db::Query product;
+    product.setSql(lines({
+        "SELECT /*PRG #1507*/ sequencial_produto, codigo_produto, descricao, codigo_unidade_medida,",
+        "       orvik_mat.sq_lote_validade.nextval ID_Lote_Validade",
+        "  FROM Orvik_Ven.Produto",
+        " WHERE sequencial_produto = :sequencial",
+    }));
+    product.paramByName(QStringLiteral("sequencial")).setAsFloat(result.toDouble());
+    product.open();
+    if (!Q_LoteValidade.active())
+        reopenLots();
+    Q_LoteValidade.append();
+    auto set = [this](const char* f, const QVariant& v) { Q_LoteValidade.fieldByName(QString::fromLatin1(f)).setValue(v); };
+    set("ID_ITEM_COMPRA", itemId());
+    set("ID_LOTE_VALIDADE", product.fieldByName(QStringLiteral("ID_Lote_Validade")).value());
+    set("SEQUENCIAL_PRODUTO", product.fieldByName(QStringLiteral("sequencial_produto")).value());
+    set("CODIGO_PRODUTO", product.fieldByName(QStringLiteral("codigo_produto")).value());
+    set("DESCRICAO_PRODUTO", product.fieldByName(QStringLiteral("descricao")).value());
+    set("CODIGO_UNIDADE_MEDIDA", product.fieldByName(QStringLiteral("codigo_unidade_medida")).value());
+    set("QUANTIDADE", 0.0);
+    Q_LoteValidade.post();
+}
+
+void TF_Compra_Direta_Altera_Item::b_ModificaClick()
+{
+    DBGrid1->setFocus();
+    if (Q_LoteValidade.active() && !Q_LoteValidade.isEmpty())
+        Q_LoteValidade.edit();
+}
+
+void TF_Compra_Direta_Altera_Item::b_ExcluiClick()
+{
+    if (!Q_LoteValidade.active() || Q_LoteValidade.isEmpty())
+        return;
+    if (ui::MessageDlg(purchase::msg::excluirRegistro, ui::MsgKind::Confirmation, ui::Buttons::YesNo) != ui::Button::Yes)
+        return;
+    Q_LoteValidade.remove();
+}
+
+void TF_Compra_Direta_Altera_Item::VerificaTotalLote()
+{
+    postPendingLot();
+    reopenLotTotal();
+    if (!purchase::lotTotalMatches(lotTotal_, MainTable->fieldByName(QStringLiteral("QUANTIDADE")).asFloat())) {
+        ui::MessageDlg(purchase::msg::loteDivergente, ui::MsgKind::Error, ui::Buttons::OK);
+        Altera();
+        throw db::Abort();
+    }
+}
+
+void TF_Compra_Direta_Altera_Item::B_NovoClick()
+{
+    if (keepsLots()) {
+        VerificaTotalLote();
+        db::Query empty;
+        empty.setSql(lines({
+            "DELETE /*PRG #1507*/ FROM ORVIK_MAT.LOTE_VALIDADE",
+            " WHERE QUANTIDADE = 0 AND ID_ITEM_COMPRA = :ID_ITEM_COMPRA",
+        }));
+        empty.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(itemId());
+        empty.execSql();
+    }
+    TRecordEditor::B_NovoClick();
+}
+
+void TF_Compra_Direta_Altera_Item::postPendingLot()
+{
+    // Lots are written on their own; one typed but not posted goes before the item's save.
+    if (Q_LoteValidade.state() == db::DataSetState::Edit || Q_LoteValidade.state() == db::DataSetState::Insert)
+        Q_LoteValidade.post();
+}
+
+void TF_Compra_Direta_Altera_Item::B_GravaClick()
+{
+    postPendingLot();
+    checkLotsOnSave_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{checkLotsOnSave_};
+    Grava();
+    close();
+}
+
+void TF_Compra_Direta_Altera_Item::B_SairClick() { close(); }
+
+void TF_Compra_Direta_Altera_Item::FormCloseQuery(bool& CanClose)
+{
+    postPendingLot();
+    checkLotsOnSave_ = true;
+    try {
+        TRecordEditor::FormCloseQuery(CanClose);
+    } catch (...) {
+        checkLotsOnSave_ = false;
+        throw;
+    }
+    checkLotsOnSave_ = false;
+    if (!CanClose || !MainTable || !keepsLots())
+        return;
+    try {
+        VerificaTotalLote();
+    } catch (const db::Abort&) {
+        CanClose = false;
     }
 }
 
 void TF_Compra_Direta_Altera_Item::FormShow()
 {
-    // The material of a stored item is kept; another item is a new line.
+    formShowing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{formShowing_};
+    rgAplicacao->setFont(font());
+    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
+    const bool perItem = screen && screen->TipoAplicacao == QLatin1String("I");
+    gbDistribUtilizacao->setVisible(perItem);
+    resize(width(), perItem ? 537 : 387);
+    Q_LoteValidade.close();
+    Q_TotalLote.close();
+    lblTotalLote->clear();
+
     const bool inserting = MainTable && MainTable->state() == db::DataSetState::Insert;
-    DBEdit1->setReadOnly(!inserting);
-    FirstTabField = inserting ? DBEdit1 : DBEdit2;
+    DBEdit1->setEnabled(inserting);
+    setEditColor(DBEdit1, inserting ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
+    b_material->setEnabled(inserting);
+    if (inserting) {
+        FirstTabField = rgAplicacao;
+        showLots(false);
+    } else {
+        if (MainTable && MainTable->fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString().isEmpty())
+            DBEdit1Exit();
+        FirstTabField = DBEdit2;
+        if (keepsLots()) {
+            reopenLots();
+            showLots(true);
+        } else {
+            showLots(false);
+        }
+    }
+    PageControl1->setCurrentIndex(0);
+
+    plano_contas_unificado = GetConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
+    rgAplicacaoClick();
     TRecordEditor::FormShow();
 }

@@ -3,6 +3,7 @@
 #include "purchase/U_Compra_Direta_Altera.h"
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/U_Compra_Direta_Altera_Item.h"
+#include "purchase/U_Compra_Direta_Altera_Item_Grade.h"
 
 #include "host/U_Funcoes.h"
 #include "platform/db/Errors.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Messages.h"
 
 #include <QDate>
+#include <memory>
 
 namespace {
 
@@ -49,37 +51,52 @@ void TF_Compra_Direta_Altera::runItemOperation(int operation)
                                      ? Q_Item_Compra.fieldByName(QStringLiteral("TIPO_MATERIAL")).asString()
                                      : QString();
     const bool sizeGrade = compraGrade.toDouble() == 1 && !compraGrade.isNull();
-    // Both kinds of item are edited in the item editor; the size-grade one is that editor with its lines.
-    itemEditor_->setSizeGrade(purchase::chooseItemEditor(compraGrade, selectedType) == purchase::ItemEditor::SizeGrade);
+    const bool gradeEditor =
+        purchase::chooseItemEditor(compraGrade, selectedType) == purchase::ItemEditor::SizeGrade;
+    if (operation != Add && Q_Item_Compra.isEmpty())
+        return;
+    // With the size grade in use every deletion goes through the size-grade screen.
+    if (gradeEditor || (operation == Delete && sizeGrade)) {
+        // One screen per operation, released also when the operation fails.
+        std::unique_ptr<TF_Compra_Direta_Altera_Item_Grade> grade(new TF_Compra_Direta_Altera_Item_Grade(this));
+        switch (operation) {
+        case Add:
+            grade->NovoRegistro(Q_Item_Compra);
+            break;
+        case Modify:
+            grade->lockMaterial();
+            grade->MainTable = &Q_Item_Compra;
+            Nomear_Nome_Coluna_Grid(grade->DBGrid1, grade->DBGrid2);
+            grade->AlteraRegistro(Q_Item_Compra);
+            break;
+        default:
+            grade->ExcluiRegistro(Q_Item_Compra);
+        }
+        return;
+    }
     switch (operation) {
     case Add:
         itemEditor_->NovoRegistro(Q_Item_Compra);
         break;
     case Modify:
-        if (Q_Item_Compra.isEmpty())
-            return;
         itemEditor_->AlteraRegistro(Q_Item_Compra);
         break;
     case Delete: {
-        if (Q_Item_Compra.isEmpty())
-            return;
-        if (!sizeGrade) {
-            if (purchase::hasCostDistribution(Q_Item_Compra.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat())) {
-                ui::MessageBox(purchase::msg::distribuicaoCusto, purchase::msg::advertencia, ui::MsgKind::Warning);
-                throw db::Abort();
-            }
-            // The lots go with the item, inside the deletion's transaction.
-            Q_Item_Compra.beforeDelete = [](db::Query& q) {
-                db::Query lots;
-                lots.setSql(QStringList{
-                    QStringLiteral("delete /*PRG #1506*/ from orvik_mat.lote_validade"),
-                    QStringLiteral(" where id_item_compra = :id_item_compra"),
-                });
-                lots.paramByName(QStringLiteral("id_item_compra"))
-                    .setAsFloat(q.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat());
-                lots.execSql();
-            };
+        if (purchase::hasCostDistribution(Q_Item_Compra.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat())) {
+            ui::MessageBox(purchase::msg::distribuicaoCusto, purchase::msg::advertencia, ui::MsgKind::Warning);
+            throw db::Abort();
         }
+        // The lots go with the item, inside the deletion's transaction.
+        Q_Item_Compra.beforeDelete = [](db::Query& q) {
+            db::Query lots;
+            lots.setSql(QStringList{
+                QStringLiteral("delete /*PRG #1506*/ from orvik_mat.lote_validade"),
+                QStringLiteral(" where id_item_compra = :id_item_compra"),
+            });
+            lots.paramByName(QStringLiteral("id_item_compra"))
+                .setAsFloat(q.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat());
+            lots.execSql();
+        };
         struct Unhook {
             db::Query& q;
             ~Unhook() { q.beforeDelete = nullptr; }
@@ -137,6 +154,20 @@ void TF_Compra_Direta_Altera::Q_Item_CompraAfterPost()
     if (Q_Ordem_Compra.state() != db::DataSetState::Edit)
         Q_Ordem_Compra.edit();
     Q_Ordem_Compra.fieldByName(QStringLiteral("IPI")).setValue(ipi);
+}
+
+void TF_Compra_Direta_Altera::Q_Item_Compra_GradeBeforeInsert()
+{
+    // The first line of a new size-grade item needs the item stored: save it, keep editing it, and fix its
+    // material from now on.
+    if (!gradeScreen || Q_Item_Compra.state() != db::DataSetState::Insert)
+        return;
+    if (Q_Item_Compra.fieldByName(QStringLiteral("VALOR_UNITARIO")).asFloat() == 0)
+        Q_Item_Compra.fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(0.01);
+    Q_Item_Compra.fieldByName(QStringLiteral("TIPO_MATERIAL")).setValue(QStringLiteral("P"));
+    gradeScreen->Grava();
+    gradeScreen->Altera();
+    gradeScreen->lockMaterial();
 }
 
 void TF_Compra_Direta_Altera::Q_Item_Compra_GradeAfterInsert()

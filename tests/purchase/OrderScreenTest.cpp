@@ -141,7 +141,7 @@ TEST_F(OrderScreen, changingAnItemRecomputesTheOrderTotal)
         ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {502}));
         whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [](TF_Compra_Direta_Altera_Item& item) {
             typeInto(item.DBEdit2, QStringLiteral("5"));
-            EXPECT_EQ(item.lblValorTotal->text(), QStringLiteral("1.000,00"));
+            EXPECT_EQ(item.DBText2->text(), QStringLiteral("1.000,00"));
             item.B_Grava->click();
         });
         s.b_modifica->click();
@@ -228,12 +228,11 @@ TEST_F(OrderScreen, newItemsTakeTheirDefaultsAndOnlyDirectPurchaseMaterials)
     edit(1, [&](TF_Compra_Direta_Altera& s) {
         whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
             typeInto(item.DBEdit1, QStringLiteral("30"));
+            EXPECT_EQ(messages.texts(), QStringList{purchase::msg::materialInvalidoItem});
+            EXPECT_TRUE(item.DBEdit1->hasFocus());
+            typeInto(item.DBEdit1, QStringLiteral("20"));
             typeInto(item.DBEdit2, QStringLiteral("2"));
             typeInto(item.DBEdit3, QStringLiteral("7"));
-            item.B_Grava->click();
-            EXPECT_EQ(messages.texts(), QStringList{purchase::msg::materialInvalido});
-            EXPECT_TRUE(item.isVisible());
-            typeInto(item.DBEdit1, QStringLiteral("20"));
             item.B_Grava->click();
         });
         s.b_adiciona->click();

@@ -5,7 +5,8 @@
 // Order 2025/1 (company 1, supplier 100 "Alpha" whose seller is "Ana", FOB with carrier 1): items 501
 // (material 10, 2 x 100 = 200, one lot) and 502 (material 20, 4 x 200 = 800), schedule 60 % + 40 %,
 // discount 10 %, freight 50. Order 2025/2 (company 2): one item of material 10. Carrier 2's entity is
-// inactive. Material 30 is not bought directly. Warehouses 1 and 2 exist; 3 is inactive.
+// inactive. Material 30 is not bought directly. Materials 10 and 30 keep lots, 20 does not.
+// Warehouses 1 and 2 exist; 3 is inactive.
 // Users: COMPRADOR (every company and right, sees confidential remarks), SEM_EXCLUSAO (company 1, may not
 // delete on the order screen), FILIAL (company 2 only).
 #include "erpdb/Schema.h"
@@ -109,11 +110,11 @@ protected:
                 (1, 'Portaria', 1), (2, 'Doca', 1);
             INSERT INTO ORVIK_GER__EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (7, 'Manutencao');
             INSERT INTO ORVIK_MAT__ALMOXARIFADO VALUES (1, 'Central', 1, 1), (2, 'Expedicao', 1, 1), (3, 'Antigo', 1, 0);
-            INSERT INTO ORVIK_MAT__FAMILIA (CODIGO_FAMILIA, NOME, LOTE_VALIDADE_COMPRA) VALUES (1, 'Fixacao', 1);
-            INSERT INTO ORVIK_MAT__GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, NOME) VALUES (1, 1, 'Metal');
+            INSERT INTO ORVIK_MAT__FAMILIA (CODIGO_FAMILIA, NOME, LOTE_VALIDADE_COMPRA) VALUES (1, 'Fixacao', 1), (2, 'Embalagem', 0);
+            INSERT INTO ORVIK_MAT__GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, NOME) VALUES (1, 1, 'Metal'), (2, 1, 'Caixa');
             INSERT INTO ORVIK_MAT__MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_UNIDADE_MEDIDA,
                 FORMA_COMPRA, TIPO_MATERIAL) VALUES
-                (10, 'Parafuso', 1, 1, 'UN', 'DI', 'M'), (20, 'Porca', 1, 1, 'CX', 'DI', 'M'),
+                (10, 'Parafuso', 1, 1, 'UN', 'DI', 'M'), (20, 'Porca', 2, 1, 'CX', 'DI', 'M'),
                 (30, 'Arruela', 1, 1, 'UN', 'CO', 'M');
             INSERT INTO ORVIK_VEN__PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL) VALUES
                 (1, '10-1', 'Parafuso unidade', 10);

@@ -1,0 +1,380 @@
+// The item screens driven through their widgets: the item's value, the material checks, lots that must cover
+// the item's quantity, and a size-grade item with its quantity lines.
+#include "PurchaseFixture.h"
+#include "framework/U_PesquisaGlobal.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBLabel.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/ToolButton.h"
+#include "purchase/ItemValue.h"
+#include "purchase/PurchaseOrderData.h"
+#include "purchase/U_Compra_Direta_Altera.h"
+#include "purchase/U_Compra_Direta_Altera_Item.h"
+#include "purchase/U_Compra_Direta_Altera_Item_Grade.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace purchasetest;
+
+namespace {
+
+void activate(QWidget* w)
+{
+    QApplication::setActiveWindow(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+template <class T>
+void whenShown(T*& global, std::function<void(T&)> body)
+{
+    QTimer::singleShot(0, [&global, body] {
+        T* dialog = global;
+        ASSERT_NE(dialog, nullptr);
+        activate(dialog);
+        body(*dialog);
+        if (global == dialog && dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+void typeInto(QWidget* w, const QString& text)
+{
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
+    QTest::keyClicks(w, text);
+    QTest::keyClick(w, Qt::Key_Tab);
+}
+
+// Types into one cell of a grid as a user does: the first key opens the cell's editor, Enter writes the text
+// into the field.
+void typeInCell(ui::DataGrid* grid, int column, const QString& text)
+{
+    activate(grid->window());
+    grid->setFocus();
+    grid->setSelectedIndex(column);
+    QTest::keyClick(grid, text.at(0).toLatin1());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, grid) << "no editor for column " << column;
+    if (text.size() > 1)
+        QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+// Clicks a radio button on its indicator (a click beside its text does not choose it).
+void choose(ui::DBRadioGroup* group, int index)
+{
+    QRadioButton* b = group->button(index);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
+// Picks the row whose column `field` holds `key` in the next lookup dialog.
+void chooseInLookup(const QString& field, const QVariant& key, int tries = 200)
+{
+    QTimer::singleShot(10, [field, key, tries] {
+        auto* lookup = qobject_cast<TF_PesquisaGlobal*>(QApplication::activeModalWidget());
+        if (!lookup) {
+            // The dialog opens only after the item is saved.
+            ASSERT_GT(tries, 0) << "no lookup dialog";
+            chooseInLookup(field, key, tries - 1);
+            return;
+        }
+        ASSERT_TRUE(lookup->Query.locate({field}, {key}));
+        lookup->B_OK->click();
+    });
+}
+
+} // namespace
+
+TEST(ItemValue, discountsFollowOneAnotherThenIpiThenSurcharge)
+{
+    const struct {
+        const char* what;
+        purchase::ItemValues v;
+        double item;
+        double sizeGrade;
+    } cases[] = {
+        {"no discount", {3, 10, 0, 0, 0, 0, 0}, 30, 30},
+        {"15 % and 10 % take 23.5 %", {1, 100, 15, 10, 0, 0, 0}, 76.5, 76.5},
+        {"three discounts in turn", {1, 100, 10, 10, 10, 0, 0}, 72.9, 72.9},
+        {"IPI on the discounted price", {2, 100, 10, 0, 0, 10, 0}, 198, 198},
+        {"surcharge after IPI; none on a size-grade item", {2, 100, 10, 0, 0, 10, 5}, 207.9, 198},
+        {"no rounding to cents", {1, 1.005, 0, 0, 0, 0, 0}, 1.005, 1.005},
+        {"a third of a unit", {1.0 / 3, 3, 0, 0, 0, 0, 0}, 1, 1},
+        {"empty fields count as 0", {0, 0, 0, 0, 0, 0, 0}, 0, 0},
+        {"a full discount leaves nothing to tax", {4, 50, 100, 0, 0, 10, 10}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(purchase::itemTotal(c.v), c.item, 1e-12) << c.what;
+        EXPECT_NEAR(purchase::sizeGradeItemTotal(c.v), c.sizeGrade, 1e-12) << c.what;
+    }
+    EXPECT_NE(purchase::itemTotal({1, 1.005, 0, 0, 0, 0, 0}), 1.01);
+    EXPECT_TRUE(purchase::lotTotalMatches(24, 24));
+    EXPECT_FALSE(purchase::lotTotalMatches(24.0001, 24));
+}
+
+class ItemScreen : public PurchaseFixture {
+protected:
+    void SetUp() override
+    {
+        PurchaseFixture::SetUp();
+        // Material 40 must be applied directly; 50 also, but as a service it is never forced. Product 2 is a
+        // box of 12 units of material 10.
+        exec(QStringLiteral(R"SQL(
+            INSERT INTO ORVIK_MAT__MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_UNIDADE_MEDIDA,
+                FORMA_COMPRA, TIPO_MATERIAL, APLICACAO_DIRETA) VALUES
+                (40, 'Tinta', 2, 1, 'LT', 'DI', 'M', 1), (50, 'Pintura', 2, 1, 'SV', 'DI', 'S', 1);
+            INSERT INTO ORVIK_VEN__PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL,
+                CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO) VALUES (2, '10-12', 'Parafuso caixa 12', 10, 'CX', 12);
+            INSERT OR REPLACE INTO ORACLE_SEQUENCES (NAME, LAST_VALUE) VALUES ('ORVIK_MAT.SQ_LOTE_VALIDADE', 50);
+        )SQL"));
+    }
+
+    void edit(std::function<void(TF_Compra_Direta_Altera&)> body)
+    {
+        TF_Compra_Direta_Altera screen;
+        screen.Q_Ordem_Compra.paramByName(QStringLiteral("ano_ordem")).setAsFloat(2025);
+        screen.Q_Ordem_Compra.paramByName(QStringLiteral("numero_ordem")).setAsFloat(1);
+        screen.Q_Ordem_Compra.open();
+        whenShown(F_Compra_Direta_Altera, body);
+        screen.AlteraRegistro(screen.Q_Ordem_Compra);
+    }
+};
+
+TEST_F(ItemScreen, theMaterialIsCheckedByPurchaseFormAndApplicationType)
+{
+    const struct {
+        const char* material;
+        int application;   // radio index: 0 stock, 1 direct application
+        bool accepted;
+    } cases[] = {
+        {"20", 0, true},
+        {"30", 0, false},    // not bought directly
+        {"30", 1, false},
+        {"40", 0, false},    // must be applied directly
+        {"40", 1, true},
+        {"99", 1, false},    // unknown
+    };
+    for (const auto& c : cases) {
+        ui::ScriptedMessages messages;
+        edit([&](TF_Compra_Direta_Altera& s) {
+            whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+                EXPECT_TRUE(item.rgAplicacao->hasFocus() || item.rgAplicacao->isAncestorOf(QApplication::focusWidget()));
+                choose(item.rgAplicacao, c.application);
+                typeInto(item.DBEdit1, QString::fromLatin1(c.material));
+                if (c.accepted) {
+                    EXPECT_TRUE(messages.texts().isEmpty()) << c.material;
+                    EXPECT_FALSE(item.DBText1->text().isEmpty()) << c.material;
+                } else {
+                    EXPECT_EQ(messages.texts(), QStringList{purchase::msg::materialInvalidoItem}) << c.material;
+                    EXPECT_TRUE(item.DBEdit1->hasFocus()) << c.material;
+                }
+            });
+            s.b_adiciona->click();
+            s.reject();
+        });
+    }
+}
+
+TEST_F(ItemScreen, aMaterialOfDirectApplicationForcesTheTypeUnlessItIsAService)
+{
+    exec(QStringLiteral("INSERT INTO ORVIK_MAT__ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
+                        " CODIGO_MATERIAL, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, TIPO_APLICACAO, APROVADO) VALUES"
+                        " (504, 2025, 2, 40, 1, 5, 5, 'A', 1), (505, 2025, 2, 50, 1, 5, 5, 'A', 1)"));
+    const struct {
+        int id;
+        const char* expected;
+        bool warned;
+    } cases[] = {{504, "A", true}, {505, "E", false}};
+    for (const auto& c : cases) {
+        ui::ScriptedMessages messages;
+        TF_Compra_Direta_Altera screen;
+        screen.Q_Ordem_Compra.paramByName(QStringLiteral("ano_ordem")).setAsFloat(2025);
+        screen.Q_Ordem_Compra.paramByName(QStringLiteral("numero_ordem")).setAsFloat(2);
+        screen.Q_Ordem_Compra.open();
+        whenShown<TF_Compra_Direta_Altera>(F_Compra_Direta_Altera, [&](TF_Compra_Direta_Altera& s) {
+            ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {c.id}));
+            whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+                // Direct application shows the distribution group.
+                EXPECT_TRUE(item.gbDistribUtilizacao->isVisible());
+                choose(item.rgAplicacao, 0);
+                EXPECT_EQ(s.Q_Item_Compra.fieldByName(QStringLiteral("TIPO_APLICACAO")).asString(),
+                          QString::fromLatin1(c.expected));
+                EXPECT_EQ(messages.texts().contains(purchase::msg::aplicacaoDireta), c.warned);
+            });
+            s.b_modifica->click();
+            s.reject();
+        });
+        screen.AlteraRegistro(screen.Q_Ordem_Compra);
+    }
+}
+
+TEST_F(ItemScreen, aNewItemIsStoredWithLotsThatCoverItsQuantityInTheMaterialsUnit)
+{
+    ui::ScriptedMessages messages;
+    edit([&](TF_Compra_Direta_Altera& s) {
+        whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+            EXPECT_FALSE(item.PageControl1->isTabVisible(1));
+            typeInto(item.DBEdit1, QStringLiteral("10"));
+            EXPECT_TRUE(item.PageControl1->isTabVisible(1));
+            typeInto(item.DBEdit2, QStringLiteral("24"));
+            // Letters are refused where they are typed.
+            typeInto(item.DBEdit3, QStringLiteral("x2,5"));
+            EXPECT_EQ(item.DBText2->text(), QStringLiteral("60,00"));
+            item.PageControl1->setCurrentIndex(1);
+            chooseInLookup(QStringLiteral("Chave"), 2);
+            item.b_Adiciona->click();
+            activate(&item);
+            ASSERT_EQ(item.Q_LoteValidade.recordCount(), 1);
+            // Two boxes of 12 cover the 24 units.
+            typeInCell(item.DBGrid1, 3, QStringLiteral("2"));
+            item.B_Grava->click();
+            EXPECT_FALSE(item.isVisible());
+        });
+        s.b_adiciona->click();
+        s.reject();
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(text("SELECT I.QUANTIDADE || '/' || I.VALOR_TOTAL || '/' || L.QUANTIDADE || '/' || L.SEQUENCIAL_PRODUTO"
+                   " FROM ORVIK_MAT__ITEM_COMPRA I JOIN ORVIK_MAT__LOTE_VALIDADE L ON L.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA"
+                   " WHERE I.ID_ITEM_COMPRA > 503"),
+              "24.0/60.0/2.0/2");
+}
+
+TEST_F(ItemScreen, aChangeTheLotsDoNotCoverIsRefusedOnSaveAndOnClose)
+{
+    ui::ScriptedMessages messages;
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {501}));
+        whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+            EXPECT_TRUE(item.DBEdit2->hasFocus());
+            EXPECT_FALSE(item.DBEdit1->isEnabled());
+            EXPECT_TRUE(item.PageControl1->isTabVisible(1));
+            typeInto(item.DBEdit2, QStringLiteral("3"));
+            item.B_Grava->click();
+            EXPECT_EQ(messages.texts(), QStringList{purchase::msg::loteDivergente});
+            EXPECT_EQ(s.Q_Item_Compra.state(), db::DataSetState::Edit);
+            EXPECT_TRUE(item.isVisible());
+            // Leaving: the changes are kept for saving, which the lots refuse again; then dropped.
+            messages.clear();
+            messages.answer(ui::Button::Yes);
+            item.B_Sair->click();
+            EXPECT_EQ(messages.texts(), (QStringList{purchase::msg::dadosAlterados, purchase::msg::loteDivergente}));
+            EXPECT_TRUE(item.isVisible());
+            messages.clear();
+            messages.answer(ui::Button::No);
+            item.B_Sair->click();
+            EXPECT_FALSE(item.isVisible());
+        });
+        s.b_modifica->click();
+        s.reject();
+    });
+    EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 501"), "2.0");
+}
+
+class SizeGradeScreen : public ItemScreen {
+protected:
+    void SetUp() override
+    {
+        ItemScreen::SetUp();
+        // Size grade in use; the order's last item (by material) is kept by sizes, so adding opens the
+        // size-grade screen. Material 60 has the sizes P, M and G.
+        exec(QStringLiteral(R"SQL(
+            UPDATE ORVIK__CONFIG_ORVIK SET COMPRA_GRADE = 1;
+            INSERT INTO ORVIK_MAT__MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_UNIDADE_MEDIDA,
+                FORMA_COMPRA, TIPO_MATERIAL) VALUES (60, 'Camisa', 2, 1, 'UN', 'DI', 'P'), (70, 'Calca', 2, 1, 'UN', 'DI', 'P');
+            INSERT INTO ORVIK_VEN__TAMANHO (ID_TAMANHO, SIGLA) VALUES (1, 'P'), (2, 'M'), (3, 'G');
+            INSERT INTO ORVIK_VEN__PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL, ID_TAMANHO)
+                VALUES (11, '60-1', 'Camisa P', 60, 1), (12, '60-2', 'Camisa M', 60, 2), (13, '60-3', 'Camisa G', 60, 3),
+                       (21, '70-1', 'Calca P', 70, 1);
+            INSERT INTO ORVIK_MAT__ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,
+                QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) VALUES (506, 2025, 1, 70, 0, 4, 0, 1);
+        )SQL"));
+    }
+};
+
+TEST_F(SizeGradeScreen, anItemIsAddedWithItsLinesAndChangedLater)
+{
+    ui::ScriptedMessages messages;
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
+        whenShown<TF_Compra_Direta_Altera_Item_Grade>(
+            F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
+                EXPECT_TRUE(grade.DBEdit1->hasFocus());
+                typeInto(grade.DBEdit1, QStringLiteral("60"));
+                // The sizes of the material caption the columns; the item is stored and its material fixed.
+                EXPECT_EQ(grade.DBGrid1->column(0).caption, QStringLiteral("P"));
+                EXPECT_EQ(grade.DBGrid1->column(2).caption, QStringLiteral("G"));
+                EXPECT_FALSE(grade.DBGrid1->column(3).visible);
+                EXPECT_FALSE(grade.DBEdit1->isEnabled());
+
+                grade.DBGrid1->setFocus();
+                QTest::keyClick(grade.DBGrid1, Qt::Key_Return);   // a first line
+                typeInCell(grade.DBGrid1, 0, QStringLiteral("3"));
+                typeInCell(grade.DBGrid1, 1, QStringLiteral("2"));
+                typeInCell(grade.DBGrid1, grade.DBGrid1->columnByField(QStringLiteral("DESTINO"))->index,
+                           QStringLiteral("1,2"));
+                typeInCell(grade.DBGrid1, grade.DBGrid1->columnByField(QStringLiteral("VALOR_UNITARIO"))->index,
+                           QStringLiteral("5"));
+                typeInto(grade.DBEdit11, QStringLiteral("5"));
+                EXPECT_EQ(grade.DBText1->text(), QStringLiteral("10,00"));
+                EXPECT_EQ(grade.DBText2->text(), QStringLiteral("50,00"));
+                grade.B_Grava->click();
+                EXPECT_FALSE(grade.isVisible());
+            });
+        s.b_adiciona->click();
+        EXPECT_EQ(F_Compra_Direta_Altera_Item_Grade, nullptr);
+        s.reject();
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString item = text("SELECT ID_ITEM_COMPRA FROM ORVIK_MAT__ITEM_COMPRA WHERE CODIGO_MATERIAL = 60");
+    ASSERT_FALSE(item.isEmpty());
+    EXPECT_EQ(text("SELECT QUANTIDADE || '/' || VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = " + item),
+              "10.0/50.0");
+    EXPECT_EQ(text("SELECT T1 || '/' || T2 || '/' || T3 || '/' || DESTINO FROM ORVIK_MAT__ITEM_COMPRA_GRADE"
+                   " WHERE TIPO = 1 AND ID_ITEM_COMPRA = " + item),
+              "11.0/12.0/13.0/1");
+    EXPECT_EQ(text("SELECT T1 || '/' || T2 || '/' || DESTINO || '/' || VALOR_UNITARIO FROM ORVIK_MAT__ITEM_COMPRA_GRADE"
+                   " WHERE TIPO = 2 AND ID_ITEM_COMPRA = " + item),
+              "3.0/2.0/1,2/5.0");
+
+    // Changing it: its line is read back, a second line with a bad destination is refused, then deleted.
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {item.toInt()}));
+        whenShown<TF_Compra_Direta_Altera_Item_Grade>(
+            F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
+                EXPECT_FALSE(grade.DBEdit1->isEnabled());
+                EXPECT_EQ(grade.quantidade_total(), 10);
+                // Enter on the last column adds a line and goes back to the first size.
+                grade.DBGrid1->setFocus();
+                grade.DBGrid1->setSelectedIndex(grade.DBGrid1->columnByField(QStringLiteral("VALOR_UNITARIO"))->index);
+                QTest::keyClick(grade.DBGrid1, Qt::Key_Return);
+                EXPECT_EQ(grade.DBGrid1->selectedIndex(), 0);
+                typeInCell(grade.DBGrid1, 2, QStringLiteral("4"));
+                typeInCell(grade.DBGrid1, grade.DBGrid1->columnByField(QStringLiteral("DESTINO"))->index,
+                           QStringLiteral("9"));
+                grade.B_Grava->click();
+                EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Destino 9 não é válido.")});
+                EXPECT_TRUE(grade.isVisible());
+                QTest::keyClick(grade.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+                EXPECT_EQ(grade.quantidade_total(), 10);
+                grade.B_Grava->click();
+                EXPECT_FALSE(grade.isVisible());
+            });
+        s.b_modifica->click();
+        s.reject();
+    });
+    EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE TIPO = 2 AND ID_ITEM_COMPRA = " + item), "1");
+    EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = " + item), "10.0");
+}
