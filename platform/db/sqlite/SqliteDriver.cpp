@@ -4,15 +4,19 @@
 #include "platform/db/DayNumber.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Errors.h"
+#include "platform/db/StatementWatch.h"
 #include "platform/db/oracle/Translator.h"
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <chrono>
 #include <cmath>
 #include <sqlite3.h>
 #include <unordered_set>
 
 namespace db::sqlite {
+
+static_assert(kStatementInterrupted == SQLITE_INTERRUPT);
 
 namespace {
 
@@ -68,6 +72,7 @@ public:
         return typeOfDeclaration(sqlite3_column_decltype(checked(), column));
     }
     QVariant value(int column, FieldType type) const override;
+    RawValue raw(int column, FieldType type) const override;
     qint64 rowsAffected() const override { return affected_; }
     void reset() override
     {
@@ -125,6 +130,13 @@ public:
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_errcode(db_));
     }
     void release(const QByteArray& key, sqlite3_stmt* stmt, SqliteStatement* owner);
+    void stepStarts()
+    {
+        stepStart_ = std::chrono::steady_clock::now();
+        interrupted_ = false;
+    }
+    // Whether the watcher stopped the last step (also when a server function saw it first).
+    bool interrupted() const { return interrupted_; }
 
 private:
     struct Cached {
@@ -139,8 +151,12 @@ private:
             fail();
     }
     void close();
+    void applyCacheSettings(const QStringList& params);
+    static int progress(void* self);
 
     sqlite3* db_ = nullptr;
+    std::chrono::steady_clock::time_point stepStart_;
+    bool interrupted_ = false;
     QHash<QString, Cached> translations_;
     QHash<QByteArray, sqlite3_stmt*> idle_;
     std::unordered_set<SqliteStatement*> live_;
@@ -207,6 +223,8 @@ bool SqliteStatement::step()
     sqlite3_stmt* s = checked();
     if (done_)
         return false;
+    if (conn_)
+        conn_->stepStarts();
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW)
         return true;
@@ -216,64 +234,48 @@ bool SqliteStatement::step()
         return false;
     }
     sqlite3* db = sqlite3_db_handle(s);
-    const DatabaseError err(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
+    const DatabaseError err = conn_ && conn_->interrupted()
+        ? DatabaseError(QStringLiteral("interrupted"), kStatementInterrupted)
+        : DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
     sqlite3_reset(s);
     done_ = true;
     throw err;
 }
 
-QVariant SqliteStatement::value(int column, FieldType type) const
+RawValue SqliteStatement::raw(int column, FieldType type) const
 {
     sqlite3_stmt* s = stmt_;
-    const int storage = sqlite3_column_type(s, column);
-    if (storage == SQLITE_NULL)
-        return {};
-    auto text = [&] {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-        return QString::fromUtf8(p, sqlite3_column_bytes(s, column));
-    };
-    switch (type) {
-    case FieldType::Date:
-    case FieldType::DateTime:
-        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
-            return cachedFromDayNumber(sqlite3_column_double(s, column));
-        if (storage == SQLITE_TEXT) {
-            const QString t = text();
-            const QDateTime dt = parseDayMonthYear(t);
-            return dt.isValid() ? QVariant(dt) : QVariant(t);
+    RawValue v;
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL: return v;
+    case SQLITE_INTEGER:
+        if (type != FieldType::String && type != FieldType::Memo) {
+            v.kind = RawValue::Integer;
+            v.integer = sqlite3_column_int64(s, column);
+            return v;
+        }
+        break;   // text columns take numbers as the engine writes them
+    case SQLITE_FLOAT:
+        if (type != FieldType::String && type != FieldType::Memo) {
+            v.kind = RawValue::Real;
+            v.real = sqlite3_column_double(s, column);
+            return v;
         }
         break;
-    case FieldType::Float:
-        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
-            return sqlite3_column_double(s, column);
-        break;
-    case FieldType::Integer:
-        if (storage == SQLITE_INTEGER)
-            return qint64(sqlite3_column_int64(s, column));
-        if (storage == SQLITE_FLOAT)   // a fraction in an integer column is kept, not cut
-            return sqlite3_column_double(s, column);
-        break;
-    case FieldType::Boolean:
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return sqlite3_column_double(s, column) != 0;
-        break;
-    case FieldType::String:
-    case FieldType::Memo:
-        if (storage != SQLITE_BLOB)
-            return text();
-        break;
-    default:
-        break;
+    case SQLITE_BLOB:
+        v.kind = RawValue::Bytes;
+        v.data = static_cast<const char*>(sqlite3_column_blob(s, column));
+        v.size = sqlite3_column_bytes(s, column);
+        return v;
+    default: break;
     }
-    switch (storage) {
-    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(s, column));
-    case SQLITE_FLOAT: return sqlite3_column_double(s, column);
-    case SQLITE_TEXT: return text();
-    default:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, column)),
-                          sqlite3_column_bytes(s, column));
-    }
+    v.kind = RawValue::Text;
+    v.data = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    v.size = sqlite3_column_bytes(s, column);
+    return v;
 }
+
+QVariant SqliteStatement::value(int column, FieldType type) const { return valueOf(raw(column, type), type); }
 
 SqliteConnection::SqliteConnection(const QStringList& params)
 {
@@ -298,6 +300,8 @@ SqliteConnection::SqliteConnection(const QStringList& params)
         exec("PRAGMA journal_mode=WAL");   // also reads the header: a foreign file fails here
         exec("PRAGMA foreign_keys=ON");
         exec("PRAGMA case_sensitive_like=ON");
+        applyCacheSettings(params);
+        sqlite3_progress_handler(db_, 20000, &SqliteConnection::progress, this);
         ConnectionState& st = state(db_);
         st.user = paramLine(params, QStringLiteral("USER NAME")).toUpper();
         st.params = params;
@@ -318,6 +322,37 @@ SqliteConnection::SqliteConnection(const QStringList& params)
         close();
         throw DatabaseError(QString::fromUtf8(e.what()));
     }
+}
+
+// The engine's own page cache is 2 MB by default: large follow-ups read the same item and payment pages
+// again and again and the reads grow faster than the data. CACHE SIZE and MMAP SIZE (megabytes, in the
+// parameters or in FOLLOWUP_DB_CACHE_MB / FOLLOWUP_DB_MMAP_MB) size the cache and the memory-mapped reads.
+void SqliteConnection::applyCacheSettings(const QStringList& params)
+{
+    auto megabytes = [&](const char* param, const char* env, int fallback) {
+        QString text = paramLine(params, QString::fromLatin1(param));
+        if (text.isEmpty())
+            text = qEnvironmentVariable(env);
+        bool ok = false;
+        const int mb = text.trimmed().toInt(&ok);
+        return ok && mb >= 0 ? mb : fallback;
+    };
+    const int cacheMb = megabytes("CACHE SIZE", "FOLLOWUP_DB_CACHE_MB", 64);
+    const int mmapMb = megabytes("MMAP SIZE", "FOLLOWUP_DB_MMAP_MB", 1024);
+    exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(qint64(cacheMb) * 1024)).constData());
+    exec(QByteArray("PRAGMA mmap_size=" + QByteArray::number(qint64(mmapMb) * 1024 * 1024)).constData());
+}
+
+// Asks the thread's statement watcher, if any, whether the running step goes on (non-zero interrupts it).
+int SqliteConnection::progress(void* self)
+{
+    if (!hasStatementWatcher())
+        return 0;
+    auto* c = static_cast<SqliteConnection*>(self);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - c->stepStart_).count();
+    if (askStatementWatcher(seconds))
+        c->interrupted_ = true;
+    return c->interrupted_ ? 1 : 0;
 }
 
 SqliteConnection::~SqliteConnection() { close(); }
