@@ -136,6 +136,8 @@ struct Context {
 
 // Companies, users, entities, suppliers, materials, indexes, accounts... (demo/DemoMasterData.cpp)
 void buildMasterData(Context& ctx);
+// Addresses of every e-mail type and stored texts for the notification composer (DemoNotifications.cpp)
+void buildNotificationExtras(Context& ctx);
 // Orders with their items, receipts, notes, schedules, lots, grades, distributions (DemoOrders.cpp)
 void buildOrders(Context& ctx);
 

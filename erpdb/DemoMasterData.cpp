@@ -611,6 +611,7 @@ void buildMasterData(Context& ctx)
     materials(ctx);
     ctx.report(6, QStringLiteral("Fornecedores"));
     suppliers(ctx, entityId);
+    buildNotificationExtras(ctx);
     stock(ctx);
 }
 

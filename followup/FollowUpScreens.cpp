@@ -1,12 +1,24 @@
 #include "followup/FollowUpScreens.h"
-#include "platform/ui/Messages.h"
+#include "followup/U_Relatorio_Follow_up_novo.h"
+#include "host/ModuleObjects.h"
 
 namespace followup {
 
 void showFollowUpReport()
 {
-    ui::MessageDlg(QStringLiteral("O relatório de ordens pendentes ainda não está disponível nesta versão."),
-                   ui::MsgKind::Information, ui::Buttons::OK);
+    auto* screen = new TF_Relatorio_Follow_up_Novo();
+    host::adopt(screen);
+    F_Relatorio_Follow_up_Novo = screen;
+    struct Release {
+        TF_Relatorio_Follow_up_Novo* s;
+        ~Release()
+        {
+            if (F_Relatorio_Follow_up_Novo == s)
+                F_Relatorio_Follow_up_Novo = nullptr;
+            delete s;
+        }
+    } release{screen};
+    screen->exec();
 }
 
 } // namespace followup

@@ -1,5 +1,6 @@
 #include "followup/U_Detalhe_Follow_Up.h"
 #include "followup/FollowUpStatements.h"
+#include "host/OrderOpener.h"
 #include "followup/U_Follow_Up.h"
 #include "followup/U_Justificativa_Baixa_Ordem.h"
 #include "followup/WriteOff.h"
@@ -74,9 +75,10 @@ TF_Detalhe_Follow_up::TF_Detalhe_Follow_up(QWidget* parent) : TF_Single_Form(par
                                  QStringLiteral("Envia ao fornecedor as ordens pendentes marcadas"),
                                  ui::glyph(ui::Glyph::Mail));
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    // The order screen and the pending-orders e-mail open from here once they are part of the module.
-    B_Pedido->setEnabled(false);
+    // The order screen opens from here when it is part of the module; the pending-orders e-mail once it is.
+    B_Pedido->setEnabled(host::hasOrderOpener());
     SpeedButton2->setEnabled(false);
+    connect(B_Pedido, &QToolButton::clicked, this, [this] { run([this] { B_PedidoClick(); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { run([this] { SpeedButton1Click(); }); });
 
     buildHeader();
@@ -252,6 +254,10 @@ void TF_Detalhe_Follow_up::buildOrdersGrid()
     };
     connect(v, &ui::TableView::focusedRecordChanged, this,
             [this] { run([this] { cxGrid3DBTableView1FocusedRecordChanged(); }); });
+    connect(v, &ui::DataGrid::dblClick, this, [this] {
+        if (host::hasOrderOpener())
+            run([this] { B_PedidoClick(); });
+    });
 }
 
 QColor TF_Detalhe_Follow_up::textColorOf(const QString& atraso, const QString& dataBaixa, double recebidaSolicitada,
@@ -433,6 +439,28 @@ void TF_Detalhe_Follow_up::B_SairClick()
     if (Q_Fornecedor.state() == db::DataSetState::Edit)
         Q_Fornecedor.post();
     TF_Single_Form::B_SairClick();
+}
+
+void TF_Detalhe_Follow_up::B_PedidoClick()
+{
+    if (!Q_Fornecedor.active() || Q_Fornecedor.isEmpty())
+        return;
+    const QVariant year = Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).value();
+    const QVariant number = Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).value();
+    // Whatever the order screen kept is committed: the list and the items are read again, the failure of
+    // the screen (if any) reported after that.
+    std::exception_ptr failure;
+    try {
+        host::openOrder(year.toDouble(), number.toDouble());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Q_Fornecedor.close();
+    Q_Fornecedor.open();
+    Q_Fornecedor.locate({QStringLiteral("ANO_ORDEM_COMPRA"), QStringLiteral("NUMERO_ORDEM_COMPRA")}, {year, number});
+    cxGrid3DBTableView1FocusedRecordChanged();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TF_Detalhe_Follow_up::SpeedButton1Click()

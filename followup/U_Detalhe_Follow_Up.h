@@ -59,6 +59,8 @@ public:
     void ckBaixadosPropertiesEditValueChanged();
     void cxGrid3DBTableView1FocusedRecordChanged();
     void B_SairClick() override;
+    // Opens the current order for consultation, then reads the list and its items again.
+    void B_PedidoClick();
     void SpeedButton1Click();
     void Q_FornecedorAfterOpen();
     void Q_MateriaisAfterOpen();

@@ -1,4 +1,5 @@
 #include "host/ModuleObjects.h"
+#include "host/OrderOpener.h"
 #include <QApplication>
 #include <QDialog>
 #include <QList>
@@ -93,6 +94,7 @@ void clearRegistrations()
 {
     moduleSlots().clear();
     factory() = nullptr;
+    setOrderOpener(nullptr);
 }
 
 void setFollowUpFactory(FollowUpFactory f) { factory() = std::move(f); }

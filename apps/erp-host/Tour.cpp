@@ -154,9 +154,36 @@ QStringList runTour(const QString& folder)
             });
             writeOff->click();
         }
+        QAbstractButton* order = button(detail, QStringLiteral("B_Pedido"));
+        if (!order->isEnabled()) {
+            tour.failure = QStringLiteral("the detail's order button is disabled");
+        } else {
+            // Leaving without the close question: the tour changes nothing.
+            tour.whenShown(QStringLiteral("F_Compra_Direta_Altera"), [&tour](QWidget* screen) {
+                tour.save(screen, QStringLiteral("05-order.png"));
+                if (auto* dialog = qobject_cast<QDialog*>(screen))
+                    dialog->reject();
+            });
+            order->click();
+        }
         leave->click();
     });
     detailButton->click();
+    settle();
+    tour.stopWaiting();
+
+    // The pending-orders report of the supplier in focus, and its first page in the preview.
+    tour.whenShown(QStringLiteral("F_Relatorio_Follow_up_Novo"), [&tour](QWidget* screen) {
+        tour.save(screen, QStringLiteral("06-report.png"));
+        tour.whenShown(QStringLiteral("F_Preview"), [&tour](QWidget* preview) {
+            preview->resize(kWindowSize);
+            tour.save(preview, QStringLiteral("07-report-preview.png"));
+            button(preview, QStringLiteral("B_Sair"))->click();
+        });
+        button(screen, QStringLiteral("B_Visualiza"))->click();
+        button(screen, QStringLiteral("B_Sair"))->click();
+    });
+    button(overview, QStringLiteral("b_imprime"))->click();
     settle();
     tour.stopWaiting();
 

@@ -112,6 +112,11 @@ bool rightAligned(const db::Field& f)
 void printDataset(db::Query& q, const QString& format)
 {
     QTextStream out(stdout);
+    writeDataset(q, format, out);
+}
+
+void writeDataset(db::Query& q, const QString& format, QTextStream& out)
+{
     const QList<db::Field*> fields = q.fields();
     if (format == QLatin1String("csv")) {
         QStringList header;

@@ -8,6 +8,7 @@
 
 #include "apps/followup-cli/Command.h"
 
+class QTextStream;
 namespace db { class Database; class Query; }
 
 namespace cli {
@@ -27,6 +28,7 @@ void orderKey(const QString& text, double& year, double& number);
 // Prints every row of an open dataset: csv (field names, C-notation numbers, dd/mm/yyyy dates, nulls
 // empty) or table (aligned columns with the fields' display formats).
 void printDataset(db::Query& query, const QString& format);
+void writeDataset(db::Query& query, const QString& format, QTextStream& out);
 QString checkedFormat(const Options& opts);
 
 } // namespace cli

@@ -20,6 +20,7 @@ struct Command {
     const char* summary;
     const char* usage;                       // options, shown after the name
     int (*run)(const QStringList& args);     // arguments after the name; returns the exit status
+    bool drawsPages = false;                 // needs fonts and painting (a GUI application, offscreen)
 };
 
 bool registerCommand(const Command& command);

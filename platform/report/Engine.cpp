@@ -169,6 +169,11 @@ private:
 
     void newPage()
     {
+        // A group kept together that started below a page top restarts on a fresh page as soon as it
+        // crosses one: the outermost such group under way is unwound now instead of after laying out
+        // the rest of it.
+        if (!keeping_.empty())
+            throw Restart{keeping_.front()};
         finishPage();
         startPage();
     }
@@ -277,7 +282,6 @@ private:
         Group& g = *run.report.groups()[level];
         const bool check = g.keepTogether && !atPageTop();
         const int startRec = run.data->recNo();
-        Snapshot s = check ? snapshot() : Snapshot{};
         auto body = [&] {
             for (auto& c : calcs_)
                 if (c.calc->resetGroup == &g) c.calc->value = 0;
@@ -285,15 +289,29 @@ private:
             runLevel(run, level + 1);
             printBand(g.footer, run.report);
         };
-        body();
-        if (check && doc_.pages.size() > s.pages) {
-            restore(s);
-            run.data->setRecNo(startRec);
-            run.atEnd = false;
-            run.breakLevel = -1;
-            newPage();
+        if (!check) {
             body();
+            return;
         }
+        const Snapshot s = snapshot();
+        const int attempt = ++attempts_;
+        try {
+            struct Keeping {
+                std::vector<int>& list;
+                ~Keeping() { list.pop_back(); }
+            } keeping{keeping_};
+            keeping_.push_back(attempt);
+            body();
+            return;
+        } catch (const Restart& r) {
+            if (r.attempt != attempt) throw;
+        }
+        restore(s);
+        run.data->setRecNo(startRec);
+        run.atEnd = false;
+        run.breakLevel = -1;
+        newPage();
+        body();
     }
 
     // ---- bands ------------------------------------------------------------------------------------
@@ -550,6 +568,11 @@ private:
     double pageTop_ = 0;
     std::pair<int, int> lastFooter_{-1, -1};
     std::vector<CalcRef> calcs_;
+    struct Restart {
+        int attempt;
+    };
+    std::vector<int> keeping_;   // keep-together groups under way that started below a page top, outermost first
+    int attempts_ = 0;
 };
 
 } // namespace

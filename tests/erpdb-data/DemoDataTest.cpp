@@ -98,6 +98,10 @@ TEST_F(DemoDataTest, everyStateTheFollowUpDistinguishesIsPresent)
                                             " WHERE CGC_MATRIZ IS NOT NULL GROUP BY 1 HAVING COUNT(*) > 1)"},
         {"supplier without head office", "SELECT COUNT(*) FROM ORVIK_MAT__FORNECEDOR WHERE CGC_MATRIZ IS NULL"},
         {"supplier without e-mail", "SELECT COUNT(*) FROM ORVIK_MAT__FORNECEDOR WHERE E_MAIL IS NULL"},
+        {"entity with addresses of four types or more",
+         "SELECT COUNT(*) FROM (SELECT ID_ENTIDADE FROM ORVIK_VEN__ENTIDADE_EMAIL GROUP BY 1 HAVING COUNT(DISTINCT TIPO_MAIL) >= 4)"},
+        {"sender address of a database user", "SELECT COUNT(*) FROM ORVIK_RH__FUNCIONARIO F JOIN ORVIK_VEN__ENTIDADE_EMAIL E"
+                                              " USING (ID_ENTIDADE) WHERE F.USERNAME = 'COMPRADOR'"},
         {"item with lots", "SELECT COUNT(DISTINCT ID_ITEM_COMPRA) FROM ORVIK_MAT__LOTE_VALIDADE"},
         {"item bought by size", "SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE TIPO = 1"},
         {"material with 15 sizes or more", "SELECT COUNT(*) FROM (SELECT CODIGO_MATERIAL FROM ORVIK_VEN__PRODUTO"

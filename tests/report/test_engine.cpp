@@ -165,6 +165,39 @@ TEST_P(KeepTogether, AGroupThatWouldCrossAPageStartsOnTheNextOne)
 INSTANTIATE_TEST_SUITE_P(Cases, KeepTogether,
                          ::testing::Values(KeepCase{true, 1, kFlowTop}, KeepCase{false, 0, kFlowTop + 160}));
 
+TEST(ReportLayout, NestedGroupsKeptTogetherMoveOnceWithTheirTotalsCountedOnce)
+{
+    // Outer A fills 170 mm of page 1; outer B (b1 with 10 rows, b2 with 20) crosses the page inside b2.
+    MemoryRows rows({"OUTER", "INNER", "N"});
+    for (int i = 1; i <= 60; ++i)
+        rows.addRow({i <= 30 ? "A" : "B", i <= 30 ? "a1" : i <= 40 ? "b1" : "b2", i});
+    Report r;
+    r.data = &rows;
+    fixtures::frame(r, "T");
+    r.detail.addText({0, 0, 30, 5}, "N");
+    for (const char* field : {"OUTER", "INNER"}) {
+        Group& g = r.addGroup(field == QString("OUTER") ? "Outer" : "Inner", field);
+        g.keepTogether = true;
+        g.header.height = 5;
+        g.header.addText({0, 0, 30, 5}, field);
+        g.footer.height = 5;
+        auto& sum = g.footer.add<Calc>({40, 0, 30, 5});
+        sum.field = "N";
+        sum.resetGroup = &g;
+    }
+    Document d = r.render();
+    ASSERT_EQ(d.pageCount(), 2);
+    auto outer = d.placements("OuterHeader");
+    ASSERT_EQ(outer.size(), 2u);
+    EXPECT_EQ(outer[1].page, 1);
+    EXPECT_DOUBLE_EQ(outer[1].top, kFlowTop);
+    EXPECT_EQ(d.placements("Detail").size(), 60u);
+    EXPECT_EQ(d.placements("InnerFooter").size(), 3u);
+    EXPECT_FALSE(d.texts(0).contains("b1"));
+    for (const char* total : {"355", "1010", "1365"})
+        EXPECT_TRUE(d.texts(1).contains(total)) << total;
+}
+
 TEST(ReportLayout, AGroupLargerThanAPageKeptTogetherStartsOnAFreshPageAndFlows)
 {
     MemoryRows rows;

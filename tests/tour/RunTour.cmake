@@ -1,7 +1,8 @@
 # cmake -DHOST=erp-host -DCLI=followup-cli -DWORK=dir -P RunTour.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-set(pictures 01-overview.png 02-overview-results.png 03-detail.png 04-write-off.png)
+set(pictures 01-overview.png 02-overview-results.png 03-detail.png 04-write-off.png 05-order.png
+             06-report.png 07-report-preview.png)
 
 execute_process(COMMAND ${CLI} demo-db --out ${WORK}/demo.db --scale 1 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

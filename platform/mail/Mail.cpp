@@ -1,0 +1,307 @@
+#include "platform/mail/Mail.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUuid>
+
+#include <curl/curl.h>
+#include <memory>
+
+namespace mail {
+
+namespace {
+
+void initCurl()
+{
+    static const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+    (void)rc;
+}
+
+// Header values never carry line breaks: a subject or an address typed with one cannot add headers.
+QString oneLine(QString s)
+{
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+bool isAscii(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() > 126)
+            return false;
+    return true;
+}
+
+// RFC 2047 encoded words of at most 75 characters, folded, cut only between characters.
+QByteArray encodedHeader(const QString& text)
+{
+    const QString s = oneLine(text);
+    if (isAscii(s))
+        return s.toUtf8();
+    QByteArray out;
+    QByteArray chunk;
+    const auto flush = [&] {
+        if (chunk.isEmpty())
+            return;
+        if (!out.isEmpty())
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + chunk.toBase64() + "?=";
+        chunk.clear();
+    };
+    for (int i = 0; i < s.size(); ++i) {
+        int len = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+        const QByteArray ch = s.mid(i, len).toUtf8();
+        if (chunk.size() + ch.size() > 45)
+            flush();
+        chunk += ch;
+        i += len - 1;
+    }
+    flush();
+    return out;
+}
+
+QByteArray crlf(const QString& body)
+{
+    QByteArray b = body.toUtf8();
+    b.replace("\r\n", "\n");
+    b.replace('\r', '\n');
+    b.replace("\n", "\r\n");
+    return b;
+}
+
+const char* mimeTypeOf(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == QLatin1String("pdf"))
+        return "application/pdf";
+    if (ext == QLatin1String("txt"))
+        return "text/plain";
+    if (ext == QLatin1String("xlsx"))
+        return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+    return "application/octet-stream";
+}
+
+// The user's words for what went wrong, with libcurl's detail after them.
+QString describe(CURLcode rc, const Server& s, const Options& o, const char* detail)
+{
+    const QString where = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
+    QString text;
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        text = QStringLiteral("O servidor de e-mail %1 não foi encontrado.").arg(s.host);
+        break;
+    case CURLE_COULDNT_CONNECT:
+        text = QStringLiteral("Não foi possível conectar ao servidor de e-mail %1.").arg(where);
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        text = QStringLiteral("O servidor de e-mail %1 não respondeu a tempo (limite de %2 s).").arg(where).arg(o.timeoutSeconds);
+        break;
+    case CURLE_LOGIN_DENIED:
+        text = QStringLiteral("O servidor de e-mail recusou o usuário ou a senha de %1.").arg(s.user);
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        text = QStringLiteral("O certificado do servidor de e-mail %1 não pôde ser verificado.").arg(where);
+        break;
+    case CURLE_USE_SSL_FAILED:
+        text = QStringLiteral("O servidor de e-mail %1 não oferece conexão segura.").arg(where);
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        text = QStringLiteral("Falha ao estabelecer a conexão segura com o servidor de e-mail %1.").arg(where);
+        break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        text = QStringLiteral("A conexão com o servidor de e-mail %1 foi interrompida.").arg(where);
+        break;
+    case CURLE_WEIRD_SERVER_REPLY:
+        text = QStringLiteral("O servidor de e-mail %1 respondeu de forma inesperada.").arg(where);
+        break;
+    default:
+        text = QStringLiteral("O servidor de e-mail %1 não aceitou a mensagem.").arg(where);
+        break;
+    }
+    QString more = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(rc)).trimmed();
+    return more.isEmpty() ? text : text + QStringLiteral(" (") + more + QLatin1Char(')');
+}
+
+// Whatever a server or libcurl echoes, the password (plain or as the login's base64) leaves here masked.
+QString withoutSecret(QString text, const Server& s)
+{
+    if (s.password.isEmpty())
+        return text;
+    const QString mask = QStringLiteral("****");
+    text.replace(s.password, mask);
+    const QByteArray plainLogin = QByteArray(1, '\0') + s.user.toUtf8() + QByteArray(1, '\0') + s.password.toUtf8();
+    text.replace(QString::fromLatin1(plainLogin.toBase64()), mask);
+    text.replace(QString::fromLatin1(s.password.toUtf8().toBase64()), mask);
+    return text;
+}
+
+struct CurlFree {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+QStringList splitAddresses(const QStringList& lists)
+{
+    QStringList out;
+    for (const QString& list : lists) {
+        QString l = list;
+        l.replace(QLatin1Char(','), QLatin1Char(';'));
+        for (const QString& part : l.split(QLatin1Char(';'))) {
+            const QString a = oneLine(part).trimmed();
+            if (!a.isEmpty())
+                out << a;
+        }
+    }
+    return out;
+}
+
+bool readAttachments(const QStringList& paths, QList<Attachment>& out, QString& error)
+{
+    for (const QString& path : paths) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("O anexo %1 não pôde ser lido: %2").arg(path, f.errorString());
+            return false;
+        }
+        out.append({QFileInfo(path).fileName(), f.readAll()});
+    }
+    return true;
+}
+
+SendResult send(const Server& server, const Message& message, const Options& options)
+{
+    SendResult r;
+    const QStringList to = splitAddresses(message.to);
+    const QStringList cc = splitAddresses(message.cc);
+    const QStringList bcc = splitAddresses(message.bcc);
+    const QString from = oneLine(message.from).trimmed();
+    if (server.host.trimmed().isEmpty()) {
+        r.error = QStringLiteral("O servidor de e-mail (SMTP) não está configurado.");
+        return r;
+    }
+    if (from.isEmpty()) {
+        r.error = QStringLiteral("O remetente do e-mail não foi informado.");
+        return r;
+    }
+    if (to.isEmpty()) {
+        r.error = QStringLiteral("O destinatário do e-mail não foi informado.");
+        return r;
+    }
+    initCurl();
+    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    if (!curl) {
+        r.error = QStringLiteral("Não foi possível iniciar o envio de e-mail.");
+        return r;
+    }
+    CURL* c = curl.get();
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    const bool implicitTls = server.secure && server.port == 465;
+    const QByteArray url = QStringLiteral("%1://%2:%3").arg(QString::fromLatin1(implicitTls ? "smtps" : "smtp"), server.host.trimmed()).arg(server.port).toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(options.connectTimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(options.timeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(options.timeoutSeconds));
+    if (server.secure && !implicitTls)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    if (!options.verifyCertificate) {
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
+    const QByteArray caFile = QFile::encodeName(options.caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    const QByteArray user = server.user.toUtf8(), password = server.password.toUtf8();
+    if (server.authenticate) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+    const QByteArray mailFrom = ("<" + from + ">").toUtf8();
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, mailFrom.constData());
+    std::unique_ptr<curl_slist, CurlFree> rcpt;
+    for (const QString& a : to + cc + bcc)
+        rcpt.reset(curl_slist_append(rcpt.release(), ("<" + a + ">").toUtf8().constData()));
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+
+    std::unique_ptr<curl_slist, CurlFree> headers;
+    const auto header = [&](const QByteArray& h) { headers.reset(curl_slist_append(headers.release(), h.constData())); };
+    header("Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toUtf8() + " +0000");
+    header("From: <" + from.toUtf8() + ">");
+    header("To: " + to.join(QStringLiteral(", ")).toUtf8());
+    if (!cc.isEmpty())
+        header("Cc: " + cc.join(QStringLiteral(", ")).toUtf8());
+    header("Subject: " + encodedHeader(message.subject));
+    const QString domain = from.section(QLatin1Char('@'), 1);
+    header("Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "@" +
+           (domain.isEmpty() ? QByteArray("followup") : domain.toUtf8()) + ">");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    std::unique_ptr<curl_mime, CurlFree> mime(curl_mime_init(c));
+    const QByteArray body = crlf(message.body);
+    curl_mimepart* text = curl_mime_addpart(mime.get());
+    curl_mime_data(text, body.constData(), size_t(body.size()));
+    curl_mime_type(text, "text/plain; charset=UTF-8");
+    curl_mime_encoder(text, "base64");
+    for (const Attachment& a : message.attachments) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        curl_mime_data(part, a.content.constData(), size_t(a.content.size()));
+        curl_mime_filename(part, oneLine(a.fileName).toUtf8().constData());
+        curl_mime_type(part, mimeTypeOf(a.fileName));
+        curl_mime_encoder(part, "base64");
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_OK) {
+        r.sent = true;
+        return r;
+    }
+    r.error = withoutSecret(describe(rc, server, options, errbuf), server);
+    return r;
+}
+
+int Enviar(const QString& hostPop3, int portaPop3, const QString& usuarioPop3, const QString& senhaPop3,
+           const QString& hostSmtp, int portaSmtp, const QString& usuarioSmtp, const QString& senhaSmtp,
+           const QString& remetente, const QString& copia, const QString& destinatario, const QString& assunto,
+           const QStringList& anexos, const QString& mensagem, int autenticacao, int conexaoSegura,
+           const QString& copiaOculta, int confirmacaoLeitura, int prioridade, QString* error)
+{
+    (void)hostPop3, (void)portaPop3, (void)usuarioPop3, (void)senhaPop3, (void)confirmacaoLeitura, (void)prioridade;
+    const auto shortText = [](const QString& s) { return s.left(255); };
+    Server server;
+    server.host = shortText(hostSmtp);
+    server.port = portaSmtp;
+    server.secure = conexaoSegura == 1;
+    server.authenticate = autenticacao == 1;
+    server.user = shortText(usuarioSmtp);
+    server.password = shortText(senhaSmtp);
+    Message m;
+    m.from = shortText(remetente);
+    m.to = QStringList{shortText(destinatario)};
+    m.cc = QStringList{shortText(copia)};
+    m.bcc = QStringList{shortText(copiaOculta)};
+    m.subject = shortText(assunto);
+    m.body = mensagem;
+    QString failure;
+    SendResult r;
+    if (!readAttachments(anexos, m.attachments, failure))
+        r.error = failure;
+    else
+        r = send(server, m);
+    if (error)
+        *error = r.error;
+    return r.sent ? 1 : 0;
+}
+
+} // namespace mail

@@ -1,0 +1,263 @@
+// The order screen's items: their datasets' events, the size-grade lines and the stock figures per size,
+// and the add, modify and delete operations of the "Itens" page.
+#include "purchase/U_Compra_Direta_Altera.h"
+#include "purchase/PurchaseOrderData.h"
+#include "purchase/U_Compra_Direta_Altera_Item.h"
+
+#include "host/U_Funcoes.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/Messages.h"
+
+#include <QDate>
+
+namespace {
+
+enum Operation { Add, Modify, Delete };
+
+const char* const kSequenciaItem = "orvik_mat.sq_item_compra";
+const char* const kSequenciaGrade = "orvik_mat.sq_item_compra_grade";
+
+bool editing(const db::Query& q)
+{
+    return q.state() == db::DataSetState::Edit || q.state() == db::DataSetState::Insert;
+}
+
+} // namespace
+
+void TF_Compra_Direta_Altera::b_adicionaClick() { runItemOperation(Add); }
+void TF_Compra_Direta_Altera::b_modificaClick() { runItemOperation(Modify); }
+void TF_Compra_Direta_Altera::b_excluiClick() { runItemOperation(Delete); }
+
+void TF_Compra_Direta_Altera::runItemOperation(int operation)
+{
+    // The order total follows every item operation, also one that failed half-way.
+    struct Recompute {
+        TF_Compra_Direta_Altera* screen;
+        ~Recompute()
+        {
+            try {
+                screen->Calcula_Valor_Total();
+            } catch (...) {
+            }
+        }
+    } recompute{this};
+
+    const QVariant compraGrade = GetConfiguracao(QStringLiteral("compra_grade"));
+    const QString selectedType = Q_Item_Compra.active() && !Q_Item_Compra.isEmpty()
+                                     ? Q_Item_Compra.fieldByName(QStringLiteral("TIPO_MATERIAL")).asString()
+                                     : QString();
+    const bool sizeGrade = compraGrade.toDouble() == 1 && !compraGrade.isNull();
+    // Both kinds of item are edited in the item editor; the size-grade one is that editor with its lines.
+    itemEditor_->setSizeGrade(purchase::chooseItemEditor(compraGrade, selectedType) == purchase::ItemEditor::SizeGrade);
+    switch (operation) {
+    case Add:
+        itemEditor_->NovoRegistro(Q_Item_Compra);
+        break;
+    case Modify:
+        if (Q_Item_Compra.isEmpty())
+            return;
+        itemEditor_->AlteraRegistro(Q_Item_Compra);
+        break;
+    case Delete: {
+        if (Q_Item_Compra.isEmpty())
+            return;
+        if (!sizeGrade) {
+            if (purchase::hasCostDistribution(Q_Item_Compra.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat())) {
+                ui::MessageBox(purchase::msg::distribuicaoCusto, purchase::msg::advertencia, ui::MsgKind::Warning);
+                throw db::Abort();
+            }
+            // The lots go with the item, inside the deletion's transaction.
+            Q_Item_Compra.beforeDelete = [](db::Query& q) {
+                db::Query lots;
+                lots.setSql(QStringList{
+                    QStringLiteral("delete /*PRG #1506*/ from orvik_mat.lote_validade"),
+                    QStringLiteral(" where id_item_compra = :id_item_compra"),
+                });
+                lots.paramByName(QStringLiteral("id_item_compra"))
+                    .setAsFloat(q.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat());
+                lots.execSql();
+            };
+        }
+        struct Unhook {
+            db::Query& q;
+            ~Unhook() { q.beforeDelete = nullptr; }
+        } unhook{Q_Item_Compra};
+        itemEditor_->ExcluiRegistro(Q_Item_Compra);
+        break;
+    }
+    }
+}
+
+void TF_Compra_Direta_Altera::Q_Item_CompraAfterOpen() { purchase::setItemFormats(Q_Item_Compra); }
+
+void TF_Compra_Direta_Altera::Q_Item_CompraAfterInsert()
+{
+    auto set = [this](const char* field, const QVariant& v) {
+        Q_Item_Compra.fieldByName(QString::fromLatin1(field)).setValue(v);
+    };
+    set("ID_ITEM_COMPRA", GetSequencia(QString::fromLatin1(kSequenciaItem)));
+    set("APLICACAO_DIRETA", 0);
+    set("ANO_ORDEM_COMPRA", Q_Ordem_Compra.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).value());
+    set("NUMERO_ORDEM_COMPRA", Q_Ordem_Compra.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).value());
+    for (const char* f : {"DESCONTO_PERCENTUAL", "PERCENTUAL_IPI", "DESCONTO_PROMOCIONAL", "DESCONTO_OUTROS",
+                          "ACRESCIMO_PERCENTUAL", "VALOR_UNITARIO"})
+        set(f, 0.0);
+    set("TIPO_APLICACAO", QStringLiteral("E"));
+    const QVariant approval = GetConfiguracao(QStringLiteral("utiliza_aprovacao_ordem_compra"));
+    set("APROVADO", !approval.isNull() && approval.toDouble() == 0 ? QVariant(1) : QVariant());
+    Q_Estoque_Produto.close();
+    if (itemEditor_)
+        itemEditor_->reopenDistributionTotal();
+}
+
+void TF_Compra_Direta_Altera::Q_Item_CompraBeforePost()
+{
+    const QVariant compraGrade = GetConfiguracao(QStringLiteral("compra_grade"));
+    purchase::computeItemTotal(Q_Item_Compra, !compraGrade.isNull() && compraGrade.toDouble() == 1);
+
+    db::Query user;
+    user.setSql(QStringLiteral("SELECT trim(user) CODIGO FROM DUAL "));
+    user.open();
+    Q_Item_Compra.fieldByName(QStringLiteral("USUARIO")).setValue(user.fieldByName(QStringLiteral("CODIGO")).value());
+
+    if (!purchase::isDirectPurchaseMaterial(Q_Item_Compra.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat())) {
+        ui::MessageDlg(purchase::msg::materialInvalido, ui::MsgKind::Error, ui::Buttons::OK);
+        throw db::Abort();
+    }
+}
+
+void TF_Compra_Direta_Altera::Q_Item_CompraAfterPost()
+{
+    // Read before the item's change is applied: the stored items, this one at its previous values.
+    const purchase::OrderKey key{Q_Ordem_Compra.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                                 Q_Ordem_Compra.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat()};
+    const double ipi = purchase::orderIpi(key);
+    if (Q_Ordem_Compra.state() != db::DataSetState::Edit)
+        Q_Ordem_Compra.edit();
+    Q_Ordem_Compra.fieldByName(QStringLiteral("IPI")).setValue(ipi);
+}
+
+void TF_Compra_Direta_Altera::Q_Item_Compra_GradeAfterInsert()
+{
+    Q_Item_Compra_Grade.fieldByName(QStringLiteral("ID_ITEM_COMPRA_GRADE"))
+        .setValue(GetSequencia(QString::fromLatin1(kSequenciaGrade)));
+    Q_Item_Compra_Grade.fieldByName(QStringLiteral("ID_ITEM_COMPRA"))
+        .setValue(Q_Item_Compra.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).value());
+    for (int n = 1; n <= 15; ++n)
+        Q_Item_Compra_Grade.fieldByName(QStringLiteral("T%1").arg(n)).setValue(0.0);
+    for (const char* f : {"QUANTIDADE", "QUANTIDADE_TOTAL", "QUANTIDADE_TOTAL_GERAL", "VALOR_UNITARIO"})
+        Q_Item_Compra_Grade.fieldByName(QString::fromLatin1(f)).setValue(0.0);
+    Q_Item_Compra_Grade.fieldByName(QStringLiteral("TIPO")).setValue(2);
+}
+
+void TF_Compra_Direta_Altera::Q_Item_Compra_GradeBeforePost()
+{
+    db::Query& g = Q_Item_Compra_Grade;
+    if (g.fieldByName(QStringLiteral("VALOR_UNITARIO")).isNull())
+        g.fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(0.0);
+    const purchase::DestinationCheck check =
+        purchase::checkDestination(g.fieldByName(QStringLiteral("DESTINO")).asString(), [this](const QString& piece) {
+            Q_Almoxarifado.close();
+            Q_Almoxarifado.paramByName(QStringLiteral("almoxarifado")).setAsString(piece);
+            Q_Almoxarifado.open();
+            return !Q_Almoxarifado.isEmpty();
+        });
+    if (!check.message.isEmpty()) {
+        ui::MessageDlg(check.message, check.information ? ui::MsgKind::Information : ui::MsgKind::Error,
+                       ui::Buttons::OK);
+        if (gradeLinesGrid && gradeLinesGrid->isVisible())
+            gradeLinesGrid->setFocus();
+        throw db::Abort();
+    }
+    double quantity = 0;
+    for (int n = 1; n <= 15; ++n)
+        quantity += g.fieldByName(QStringLiteral("T%1").arg(n)).asFloat();
+    g.fieldByName(QStringLiteral("QUANTIDADE")).setValue(quantity);
+    const double previous = g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).asFloat();
+    const double total = g.fieldByName(QStringLiteral("TIPO")).asFloat() == 1 ? 0.0 : quantity * check.count;
+    g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).setValue(total);
+    quantidadeTotalGrade = quantidadeTotalGrade - previous + total;
+    if (editing(Q_Item_Compra))
+        Q_Item_Compra.fieldByName(QStringLiteral("QUANTIDADE")).setValue(quantidadeTotalGrade);
+}
+
+void TF_Compra_Direta_Altera::Q_Item_Compra_GradeAfterPost()
+{
+    // Every line is written as soon as it is posted, whatever becomes of the item's save.
+    Q_Item_Compra_Grade.applyUpdates();
+    Q_Item_Compra_Grade.commitUpdates();
+}
+
+void TF_Compra_Direta_Altera::Nomear_Nome_Coluna_Grid(ui::DataGrid* linhas, ui::DataGrid* estoque)
+{
+    db::Query& g = Q_Item_Compra_Grade;
+    if (!g.active()) {
+        g.paramByName(QStringLiteral("ID_ITEM_COMPRA"))
+            .setAsFloat(Q_Item_Compra.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat());
+        g.open();
+    }
+    for (int i = 0; i < 15 && linhas && i < linhas->columnCount(); ++i) {
+        ui::Column& c = linhas->column(i);
+        c.readOnly = false;
+        c.background = Qt::white;
+        c.fieldName = QStringLiteral("T%1").arg(i + 1);
+        if (estoque && i + 2 < estoque->columnCount())
+            estoque->column(i + 2).fieldName = QStringLiteral("QUANTIDADE%1").arg(i + 1);
+    }
+
+    const double material = Q_Item_Compra.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat();
+    const QDate today = GetDataServidor().date();
+    Q_Estoque_Produto.close();
+    Q_Estoque_Produto.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
+    for (int n = 1; n <= 15; ++n)
+        Q_Estoque_Produto.paramByName(QStringLiteral("P%1").arg(n)).setAsFloat(0);
+    Q_Estoque_Produto.paramByName(QStringLiteral("data_inicial")).setAsDate(today.addDays(-30));
+    Q_Estoque_Produto.paramByName(QStringLiteral("data_final")).setAsDate(today);
+
+    db::Query sizes;
+    sizes.setSql(purchase::sizesOfMaterialSql());
+    sizes.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
+    sizes.open();
+    int k = 0;
+    if (!sizes.isEmpty()) {
+        const QVariant maps = GetValorCampo(QStringLiteral("orvik_mat.item_compra_grade"), QStringLiteral("count(1)"),
+                                            QStringLiteral("ID_ITEM_COMPRA"), QStringLiteral("tipo = 1"),
+                                            Q_Item_Compra.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).value());
+        const bool mapPresent = maps.toDouble() != 0;
+        if (!mapPresent) {
+            g.append();
+            g.fieldByName(QStringLiteral("TIPO")).setValue(1);
+            g.fieldByName(QStringLiteral("DESTINO")).setValue(QStringLiteral("1"));
+        }
+        for (; !sizes.eof() && k < 15; sizes.next()) {
+            const QString tag = sizes.fieldByName(QStringLiteral("sigla")).asString();
+            const double product = sizes.fieldByName(QStringLiteral("sequencial_produto")).asFloat();
+            if (linhas && k < linhas->columnCount()) {
+                linhas->column(k).caption = tag;
+                linhas->column(k).background = Qt::white;
+            }
+            if (estoque && k + 2 < estoque->columnCount())
+                estoque->column(k + 2).caption = tag;
+            ++k;
+            Q_Estoque_Produto.paramByName(QStringLiteral("P%1").arg(k)).setAsFloat(product);
+            if (!mapPresent)
+                g.fieldByName(QStringLiteral("T%1").arg(k)).setValue(product);
+        }
+        if (!mapPresent)
+            g.post();
+        // Size columns without a product are not shown.
+        for (int i = k; i < 15; ++i) {
+            if (linhas && i < linhas->columnCount())
+                linhas->column(i).visible = false;
+            if (estoque && i + 2 < estoque->columnCount())
+                estoque->column(i + 2).visible = false;
+        }
+    }
+    if (linhas)
+        linhas->columnsChanged();
+    if (estoque)
+        estoque->columnsChanged();
+    Q_Estoque_Produto.open();
+}
