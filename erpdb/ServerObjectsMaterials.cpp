@@ -18,7 +18,7 @@ double endOfDay(double day) { return std::floor(day) + 1.0; }
 // NULL for the national currency (ORVIK_FIN.INDICE.MOEDA_NACIONAL = 1) and for an index without values.
 // Otherwise the VALOR of the latest DATA on or before the payment date (the emission date when the payment
 // date is NULL; the latest value when both are NULL); the earliest value when the date precedes them all.
-QVariant computeValorIndiceFuturo(sqlite3* db, sqlite3_value** a)
+QVariant valorIndiceFuturo(sqlite3* db, sqlite3_value** a)
 {
     if (argIsNull(a[0]))
         return {};
@@ -36,25 +36,12 @@ QVariant computeValorIndiceFuturo(sqlite3* db, sqlite3_value** a)
 
 // ORVIK_MAT.PKG_ORDEM_COMPRA.MAIOR_DATA_PAGAMENTO(number, year): latest due date of the order's payment
 // schedule; NULL when no line has a date.
-QVariant computeMaiorDataPagamento(sqlite3* db, sqlite3_value** a)
+QVariant maiorDataPagamento(sqlite3* db, sqlite3_value** a)
 {
     Stmt s(db, "SELECT MAX(DATA) FROM ORVIK_MAT__PAGAMENTO_ORDEM WHERE NUMERO_ORDEM_COMPRA = ?1"
                " AND ANO_ORDEM_COMPRA = ?2");
     s.bindValue(1, a[0]).bindValue(2, a[1]);
     return s.step() && !s.isNull(0) ? QVariant(s.toDouble(0)) : QVariant();
-}
-
-// The follow-up's totals convert each order's value and its pending value: the same call twice per order.
-QVariant valorIndiceFuturo(sqlite3* db, sqlite3_value** a)
-{
-    static const char key[] = "VALOR_INDICE_FUTURO";
-    return rememberedCall(db, key, a, 3, computeValorIndiceFuturo);
-}
-
-QVariant maiorDataPagamento(sqlite3* db, sqlite3_value** a)
-{
-    static const char key[] = "MAIOR_DATA_PAGAMENTO";
-    return rememberedCall(db, key, a, 2, computeMaiorDataPagamento);
 }
 
 // ORVIK.CONTA_CARACTER(text, separator): items of a separated list, i.e. separators + 1; 0 for a NULL or

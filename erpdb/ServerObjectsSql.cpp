@@ -1,6 +1,5 @@
 #include "erpdb/ServerObjectsSql.h"
 #include "platform/db/sqlite/ConnectionState.h"
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -11,22 +10,8 @@ void raiseApplicationError(int code, const QString& text)
     throw ObjectError(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text).toStdString());
 }
 
-// One remembered call: its arguments as the engine gave them and the database's state it saw.
-struct CallMemo {
-    struct Arg {
-        int type = SQLITE_NULL;
-        double number = 0;
-        QByteArray bytes;
-    };
-    std::vector<Arg> args;
-    sqlite3_int64 changes = -1;   // this connection's changed rows so far
-    unsigned int version = 0;     // the file's data version (commits by any connection)
-    QVariant result;
-};
-
 struct StmtCache {
     std::unordered_map<const char*, std::vector<sqlite3_stmt*>> idle;
-    std::unordered_map<const char*, CallMemo> calls;
     ~StmtCache()
     {
         for (auto& [sql, list] : idle)
@@ -157,58 +142,6 @@ void exec(sqlite3* db, const char* sql)
         sqlite3_free(err);
         throw ObjectError(msg);
     }
-}
-
-namespace {
-
-CallMemo::Arg argOf(sqlite3_value* v)
-{
-    CallMemo::Arg a;
-    a.type = sqlite3_value_type(v);
-    if (a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT)
-        a.number = sqlite3_value_double(v);
-    else if (a.type != SQLITE_NULL)
-        a.bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
-    return a;
-}
-
-bool sameArg(const CallMemo::Arg& a, sqlite3_value* v)
-{
-    const int type = sqlite3_value_type(v);
-    if (type != a.type)
-        return false;
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-        return sqlite3_value_double(v) == a.number;
-    if (type == SQLITE_NULL)
-        return true;
-    const int n = sqlite3_value_bytes(v);
-    return n == a.bytes.size() && std::memcmp(sqlite3_value_blob(v), a.bytes.constData(), size_t(n)) == 0;
-}
-
-} // namespace
-
-QVariant rememberedCall(sqlite3* db, const char* key, sqlite3_value** args, int count,
-                        QVariant (*compute)(sqlite3* db, sqlite3_value** args))
-{
-    const std::shared_ptr<StmtCache> cache = cacheOf(db);
-    unsigned int version = 0;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
-    const sqlite3_int64 changes = sqlite3_total_changes64(db);
-    CallMemo& memo = cache->calls[key];
-    bool same = memo.changes == changes && memo.version == version && int(memo.args.size()) == count;
-    for (int i = 0; i < count && same; ++i)
-        same = sameArg(memo.args[size_t(i)], args[i]);
-    if (same)
-        return memo.result;
-    memo.changes = -1;   // a failing call leaves nothing remembered
-    QVariant result = compute(db, args);
-    memo.args.clear();
-    for (int i = 0; i < count; ++i)
-        memo.args.push_back(argOf(args[i]));
-    memo.changes = changes;
-    memo.version = version;
-    memo.result = result;
-    return result;
 }
 
 bool tableExists(sqlite3* db, const char* name, bool keep)

@@ -52,12 +52,6 @@ private:
     std::shared_ptr<StmtCache> cache_;
 };
 
-// The last result of a function on a connection, handed back when it is called again with the same
-// arguments while the database is unchanged (the follow-up's statements call some objects twice per
-// order with the same values). compute runs on a miss; key names the function (a literal's address).
-QVariant rememberedCall(sqlite3* db, const char* key, sqlite3_value** args, int count,
-                        QVariant (*compute)(sqlite3* db, sqlite3_value** args));
-
 // Runs one or more statements without results.
 void exec(sqlite3* db, const char* sql);
 bool tableExists(sqlite3* db, const char* name, bool keep = true);

@@ -65,38 +65,6 @@ TEST_F(BusinessObjects, LatestPaymentDateOfAnOrder)
             << c.number << "/" << c.year;
 }
 
-// Both functions remember their last answer per connection; a change by this connection or a commit by
-// another must be seen by the very next call with the same arguments.
-TEST_F(BusinessObjects, RememberedAnswersFollowChanges)
-{
-    exec("INSERT INTO ORVIK_MAT__FORMA_PAGAMENTO (CODIGO_FORMA_PAGAMENTO, DESCRICAO) VALUES (1, 'Boleto')");
-    exec("INSERT INTO ORVIK_FIN__INDICE (CODIGO_INDICE, DESCRICAO, MOEDA_NACIONAL) VALUES (2, 'Dólar', 0)");
-    const double d1 = day(2024, 5, 1), d2 = day(2024, 6, 1), d3 = day(2024, 7, 1);
-    value("INSERT INTO ORVIK_MAT__PAGAMENTO_ORDEM (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_FORMA_PAGAMENTO, DATA)"
-          " VALUES (2024, 7, 1, ?1)", {d1});
-    value("INSERT INTO ORVIK_FIN__INDICE_VALOR (CODIGO_INDICE, DATA, VALOR) VALUES (2, ?1, 5.0)", {d1});
-    const char* latest = "SELECT ORVIK_MAT__PKG_ORDEM_COMPRA__MAIOR_DATA_PAGAMENTO(7, 2024)";
-    const std::string factor = "SELECT ORVIK_FIN__VALOR_INDICE_FUTURO(2, ?1, NULL)";
-    // Twice in one statement, as the follow-up's totals call them.
-    EXPECT_EQ(value("SELECT ORVIK_MAT__PKG_ORDEM_COMPRA__MAIOR_DATA_PAGAMENTO(7, 2024)"
-                    " + ORVIK_MAT__PKG_ORDEM_COMPRA__MAIOR_DATA_PAGAMENTO(7, 2024)"),
-              QVariant(2 * d1));
-    EXPECT_EQ(value(factor, {d3}), QVariant(5.0));
-
-    value("INSERT INTO ORVIK_MAT__PAGAMENTO_ORDEM (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_FORMA_PAGAMENTO, DATA)"
-          " VALUES (2024, 7, 1, ?1)", {d2});
-    value("INSERT INTO ORVIK_FIN__INDICE_VALOR (CODIGO_INDICE, DATA, VALOR) VALUES (2, ?1, 5.5)", {d2});
-    EXPECT_EQ(value(latest), QVariant(d2)) << "change on this connection";
-    EXPECT_EQ(value(factor, {d3}), QVariant(5.5)) << "change on this connection";
-
-    sqlite3* other = connect(QStringLiteral("COMPRADOR"));
-    valueOn(other, "INSERT INTO ORVIK_MAT__PAGAMENTO_ORDEM (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
-                   " CODIGO_FORMA_PAGAMENTO, DATA) VALUES (2024, 7, 1, ?1)", {d3});
-    valueOn(other, "INSERT INTO ORVIK_FIN__INDICE_VALOR (CODIGO_INDICE, DATA, VALOR) VALUES (2, ?1, 6.0)", {d3});
-    EXPECT_EQ(value(latest), QVariant(d3)) << "commit by another connection";
-    EXPECT_EQ(value(factor, {d3}), QVariant(6.0)) << "commit by another connection";
-}
-
 TEST_F(BusinessObjects, ItemsOfASeparatedList)
 {
     struct Case {
