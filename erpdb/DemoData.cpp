@@ -13,7 +13,11 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <limits>
+#include <sys/types.h>
 
 namespace erpdb {
 
@@ -23,6 +27,27 @@ void removeWithCompanions(const QString& path)
 {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
+}
+
+// Temporary files of earlier runs that were killed before they could clean up: "<out>.building-<pid>"
+// (and its companions) whose process no longer exists. A run still going keeps its file.
+void removeStaleBuilds(const QFileInfo& target)
+{
+    const QString prefix = target.fileName() + QStringLiteral(".building-");
+    const QDir dir = target.absoluteDir();
+    for (const QString& name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        QString pidText = name.mid(prefix.size());
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            if (pidText.endsWith(QLatin1String(suffix)))
+                pidText.chop(int(qstrlen(suffix)));
+        bool ok = false;
+        const qint64 pid = pidText.toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+            continue;
+        if (pid == QCoreApplication::applicationPid() || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QFile::remove(dir.filePath(name));
+    }
 }
 
 void writeMeta(sqlite3* db, const DemoOptions& o, const QDate& today)
@@ -50,6 +75,13 @@ void generateDemoDatabase(const DemoOptions& o)
     const QDate today = o.today.isValid() ? o.today : QDate::currentDate();
     const QString temp = QStringLiteral("%1.building-%2").arg(target.absoluteFilePath()).arg(QCoreApplication::applicationPid());
     removeWithCompanions(temp);
+    removeStaleBuilds(target);
+    {
+        // Owner-only from the start: the file will hold users, password hashes and mail settings.
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw db::DatabaseError(QStringLiteral("Não foi possível criar %1: %2").arg(temp, f.errorString()));
+    }
 
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(temp.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

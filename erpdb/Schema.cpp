@@ -225,9 +225,10 @@ void checkSchema(sqlite3* db)
         return;
     }
     if (appId != kApplicationId)
-        throw db::DatabaseError(QStringLiteral("O arquivo não é um banco de dados do ORVIK "
-                                               "(identificação %1); ele não foi alterado.")
-                                    .arg(QString::number(static_cast<quint32>(appId), 16)));
+        throw db::DatabaseError(QStringLiteral("O arquivo %1 não é um banco de dados do ORVIK "
+                                               "(identificação %2); ele não foi alterado.")
+                                    .arg(QString::fromUtf8(sqlite3_db_filename(db, "main")),
+                                         QString::number(static_cast<quint32>(appId), 16)));
     if (version > kSchemaVersion)
         throw db::DatabaseError(QStringLiteral("O banco de dados está na versão %1 do esquema, mais nova que a "
                                                "versão %2 deste programa. Atualize o programa.")

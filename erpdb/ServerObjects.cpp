@@ -87,11 +87,15 @@ void registerServerObjects(sqlite3* db)
     }
 }
 
-void prepareConnection(sqlite3* db)
+void prepareConnection(sqlite3* db, bool mayCreate)
 {
     try {
         // The connection that creates a new file has no user register to be checked against yet.
         const bool fresh = isEmptyDatabase(db);
+        if (fresh && !mayCreate)
+            throw db::DatabaseError(QStringLiteral("O arquivo %1 não é um banco de dados do ORVIK (não tem tabelas); "
+                                                   "ele não foi alterado.")
+                                        .arg(QString::fromUtf8(sqlite3_db_filename(db, "main"))));
         checkSchema(db);
         if (!fresh)
             checkUser(db);
@@ -115,7 +119,17 @@ void install()
     std::call_once(once, [] {
         for (const QString& name : serverObjectNames())
             db::oracle::registerServerFunction(name);
-        db::sqlite::addConnectionHook([](sqlite3* db, const QStringList&) { prepareConnection(db); });
+        db::sqlite::addConnectionHook([](sqlite3* db, const QStringList& params) {
+            bool create = false;
+            for (const QString& line : params) {
+                const int eq = line.indexOf(QLatin1Char('='));
+                if (eq > 0 && line.left(eq).trimmed().compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0) {
+                    create = line.mid(eq + 1).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+                    break;   // the first line of a name wins
+                }
+            }
+            prepareConnection(db, create);
+        });
     });
 }
 

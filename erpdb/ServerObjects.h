@@ -32,9 +32,10 @@ void install();
 // What the hook does on every new connection: checks the file's schema (erpdb::checkSchema, which builds
 // it in an empty file) and that the session user (db::sqlite::state(db).user) exists and is active, then
 // registers the objects and creates the session's private tables. The connection that finds the file
-// empty skips the user check: there is no user register yet.
+// empty skips the user check: there is no user register yet. Without mayCreate an empty file is refused
+// untouched instead (the hook allows it only to connections opened with CREATE=TRUE).
 // Throws db::DatabaseError, e.g. "Usuário desconhecido: X", refusing the connection.
-void prepareConnection(sqlite3* db);
+void prepareConnection(sqlite3* db, bool mayCreate = true);
 
 // Only the function registration and the session's private tables (the hand-over table
 // ORVIK.ORVIK_SESSION and ORVIK_FIS.INCONSISTENCIA_CONTABILIZACAO, both per connection like Oracle's

@@ -21,6 +21,25 @@ QStringList lines(std::initializer_list<const char*> list)
 
 } // namespace
 
+QStringList conversionFactorSql()
+{
+    return {QStringLiteral("SELECT %1 VALOR_CONVERSAO").arg(QString::fromLatin1(kFactor)),
+            QStringLiteral("  FROM ORVIK_MAT.ORDEM_COMPRA O"),
+            QStringLiteral(" WHERE O.ANO_ORDEM_COMPRA = :ano AND O.NUMERO_ORDEM_COMPRA = :numero")};
+}
+
+std::optional<double> conversionFactorOf(double year, double number)
+{
+    db::Query q;
+    q.setSql(conversionFactorSql());
+    q.paramByName(QStringLiteral("ano")).setAsFloat(year);
+    q.paramByName(QStringLiteral("numero")).setAsFloat(number);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return q.field(0).asFloat();
+}
+
 QStringList supplierTotalsSql()
 {
     const QString factor = QString::fromLatin1(kFactor);

@@ -2,6 +2,7 @@
 // The follow-up's statements, shared by the screens and the command-line tool so both run the same SQL.
 #include <QDate>
 #include <QStringList>
+#include <optional>
 
 namespace db { class Query; }
 
@@ -21,6 +22,10 @@ void prepareSupplierOrders(db::Query& query);
 // Detail: the approved items of one order.
 QStringList orderItemsSql();
 void prepareOrderItems(db::Query& query);
+// One order's index conversion factor, as the lists compute it (binds ano, numero).
+QStringList conversionFactorSql();
+// Runs it; nothing when there is no such order.
+std::optional<double> conversionFactorOf(double year, double number);
 // Detail: writes a new expected delivery date of an order.
 QStringList expectedDateUpdateSql();
 

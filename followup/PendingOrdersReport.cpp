@@ -294,6 +294,33 @@ void setReportLogo(Report& r, const QImage& logo)
         image->picture = logo;
 }
 
+db::Field* ReportRows::find(const QString& field) const
+{
+    auto it = fields_.constFind(field);
+    if (it == fields_.cend())
+        it = fields_.insert(field, query()->findField(field));
+    return *it;
+}
+
+QVariant ReportRows::value(const QString& field) const
+{
+    if (db::Field* f = find(field))
+        return f->value();
+    return query()->fieldByName(field).value();   // the access layer's error for an unknown field
+}
+
+QString ReportRows::displayFormat(const QString& field) const
+{
+    db::Field* f = find(field);
+    return f ? f->displayFormat : QString();
+}
+
+db::FieldType ReportRows::fieldType(const QString& field) const
+{
+    db::Field* f = find(field);
+    return f ? f->dataType() : db::FieldType::Unknown;
+}
+
 QImage companyLogo(double company)
 {
     db::Query q;

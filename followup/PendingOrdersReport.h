@@ -3,12 +3,28 @@
 // line per pending item line), over the rows of the report's statements. Shared by the report screen
 // and the command-line tool.
 #include "followup/ReportStatements.h"
+#include "platform/report/QueryRows.h"
+#include <QHash>
 #include <memory>
 
 class QImage;
 namespace report { class Report; }
 
 namespace followup {
+
+// The report statement's rows, each field found by name once: the layouts read the same few fields of
+// every row many times (texts, totals, group breaks). The query must stay open while they are used.
+class ReportRows : public report::QueryRows {
+public:
+    using QueryRows::QueryRows;
+    QVariant value(const QString& field) const override;
+    QString displayFormat(const QString& field) const override;
+    db::FieldType fieldType(const QString& field) const override;
+
+private:
+    db::Field* find(const QString& field) const;
+    mutable QHash<QString, db::Field*> fields_;
+};
 
 std::unique_ptr<report::Report> buildSyntheticReport();
 std::unique_ptr<report::Report> buildAnalyticReport();

@@ -7,6 +7,7 @@
 #include "followup/ScreenLook.h"
 
 #include "host/ModuleObjects.h"
+#include "host/OrderAccess.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBLabel.h"
@@ -239,12 +240,7 @@ void TF_Detalhe_Follow_up::buildOrdersGrid()
             db::Field* f = Q_Fornecedor.findField(QString::fromLatin1(field));
             if (!f)
                 return QString();
-            const QVariant value = Q_Fornecedor.valueAt(row, f->index());
-            if (value.isNull())
-                return QString();
-            if (f->dataType() == db::FieldType::Date || f->dataType() == db::FieldType::DateTime)
-                return db::formatDateTime(value.toDateTime(), QStringLiteral("dd/mm/yyyy"));
-            return db::formatNumber(value.toDouble(), f->displayFormat);
+            return db::displayText(Q_Fornecedor.valueAt(row, f->index()), f->dataType(), f->displayFormat);
         };
         const QColor c = textColorOf(text("ATRASO"), text("DATA_BAIXA"),
                                      numberOfText(text("QUANTIDADE_RECEBIDA_SOLICITADA")),
@@ -328,7 +324,7 @@ void TF_Detalhe_Follow_up::buildItems()
         if (QLatin1String(field) == QLatin1String("QUANTIDADE_RECEBIDA"))
             c.background = kHighlight;
     }
-    v->horizontalHeader()->setStretchLastSection(true);
+    v->setColumnAutoWidth(true);   // the columns share the width: no column is cut off
     layout->addWidget(cxGrid2, 1);
 
     // Observation and future deliveries: shown, enabled once their dialogs are part of the module.
@@ -361,8 +357,10 @@ void TF_Detalhe_Follow_up::reloadItems()
     Q_Materiais.close();
     if (!Q_Fornecedor.active() || Q_Fornecedor.isEmpty())
         return;
-    followup::bindOrderItems(Q_Materiais, Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
-                             Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
+    const double year = Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
+    const double number = Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
+    host::requireOrderAccess(year, number);
+    followup::bindOrderItems(Q_Materiais, year, number,
                              Q_Fornecedor.fieldByName(QStringLiteral("VALOR_CONVERSAO")).asFloat(),
                              F_Follow_Up ? F_Follow_Up->materialSelecionado() : 0);
     Q_Materiais.open();

@@ -25,6 +25,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -89,6 +91,7 @@ TF_Follow_Up::TF_Follow_Up(QWidget* parent) : TF_Consult_Form(parent)
     ExecutarConsulta1->setShortcut(Qt::Key_F9);
     ExecutarConsulta1->setShortcutContext(Qt::WindowShortcut);
     addAction(ExecutarConsulta1);
+    PopupMenu3->insertAction(PopupMenu3->actions().value(0), ExecutarConsulta1);   // first in the pop-up
     connect(ExecutarConsulta1, &QAction::triggered, this, [this] { run([this] { ExecutarConsulta1Click(); }); });
 
     // FormCreate: the screen's own lookup dialog.
@@ -209,6 +212,7 @@ void TF_Follow_Up::buildGrid()
     v->setDataSource(&DSQ_Principal);
     v->setReadOnly(true);
     v->setRowSelect(true);
+    v->horizontalHeader()->setFont(ui::captionFont());   // band and column headers in bold
 
     const int first = v->addBand();
     const int total = v->addBand(QStringLiteral("Total Ordens Compra"));

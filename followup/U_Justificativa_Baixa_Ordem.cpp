@@ -6,6 +6,7 @@
 
 #include "host/U_Funcoes.h"
 #include "platform/db/Errors.h"
+#include "platform/ui/CharCase.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TableView.h"
@@ -18,28 +19,6 @@
 
 TF_Justificativa_Baixa_Ordem* F_Justificativa_Baixa_Ordem = nullptr;
 
-namespace {
-
-// Typed text is kept in upper case, as the ERP stores justifications.
-class UpperCaseEdit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        QLineEdit::keyPressEvent(e);
-        const QString upper = text().toUpper();
-        if (upper != text()) {
-            const int pos = cursorPosition();
-            setText(upper);
-            setCursorPosition(pos);
-        }
-    }
-};
-
-} // namespace
-
 TF_Justificativa_Baixa_Ordem::TF_Justificativa_Baixa_Ordem(QWidget* parent) : TFilter(parent)
 {
     setObjectName(QStringLiteral("F_Justificativa_Baixa_Ordem"));
@@ -50,9 +29,10 @@ TF_Justificativa_Baixa_Ordem::TF_Justificativa_Baixa_Ordem(QWidget* parent) : TF
     auto* panel = new QWidget(this);
     auto* layout = new QVBoxLayout(panel);
     Label1 = new QLabel(QStringLiteral("Justificativa Baixa"), panel);
-    Edit1 = new UpperCaseEdit(panel);
+    Edit1 = new QLineEdit(panel);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(30);
+    ui::setCharCase(Edit1, ui::CharCase::Upper);   // justifications are stored in upper case
     Edit1->setMinimumWidth(300);
     Label1->setBuddy(Edit1);
     layout->addWidget(Label1);

@@ -197,7 +197,7 @@ void TF_Relatorio_Follow_up_Novo::B_VisualizaClick(QObject* Sender)
     filter.situation = followup::ReportSituation(qBound(0, RgSituacao->itemIndex(), 2));
     q.close();
     followup::bindReport(q, filter);
-    report::QueryRows rows(&q);
+    followup::ReportRows rows(&q);
     struct Done {
         db::Query& q;
         report::Report& r;

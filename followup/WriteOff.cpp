@@ -1,9 +1,56 @@
 #include "followup/WriteOff.h"
+#include "host/OrderAccess.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 
 namespace followup {
 
 namespace {
+
+enum class Standing { Unlisted, Pending, WrittenOff, Received };
+
+// The order's state among the detail's groups, from the same tables and conditions the detail lists it
+// with (sent, approved items); Unlisted when the detail would not show it at all.
+Standing standing(const OrderKey& order)
+{
+    if (!host::mayUseOrder(order.year, order.number))
+        return Standing::Unlisted;
+    db::Query q;
+    q.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG#1712*/ O.DATA_BAIXA,"),
+        QStringLiteral("       SUM(CASE WHEN I.QUANTIDADE_RECEBIDA > I.QUANTIDADE THEN I.QUANTIDADE ELSE I.QUANTIDADE_RECEBIDA END) RECEBIDA,"),
+        QStringLiteral("       SUM(I.QUANTIDADE) QUANTIDADE"),
+        QStringLiteral("  FROM ORVIK_MAT.ORDEM_COMPRA O"),
+        QStringLiteral("  JOIN ORVIK_FIN.INDICE D ON D.CODIGO_INDICE = O.CODIGO_INDICE"),
+        QStringLiteral("  JOIN ORVIK_MAT.ITEM_COMPRA I ON I.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA"),
+        QStringLiteral("  JOIN ORVIK_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"),
+        QStringLiteral("  JOIN ORVIK_MAT.GRUPO G ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO"),
+        QStringLiteral("  JOIN ORVIK_FIS.EMPRESA E ON E.CODIGO_EMPRESA = O.CODIGO_EMPRESA"),
+        QStringLiteral("  JOIN ORVIK_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = O.CODIGO_FORNECEDOR"),
+        QStringLiteral(" WHERE O.ANO_ORDEM_COMPRA    = :ANO"),
+        QStringLiteral("   AND O.NUMERO_ORDEM_COMPRA = :NUMERO"),
+        QStringLiteral("   AND O.ENVIADA  = 1"),
+        QStringLiteral("   AND I.APROVADO = 1"),
+        QStringLiteral(" GROUP BY O.DATA_BAIXA"),
+    });
+    q.addField(QStringLiteral("RECEBIDA"), db::FieldType::Float);
+    q.addField(QStringLiteral("QUANTIDADE"), db::FieldType::Float);
+    q.paramByName(QStringLiteral("ANO")).setAsFloat(order.year);
+    q.paramByName(QStringLiteral("NUMERO")).setAsFloat(order.number);
+    q.open();
+    if (q.eof())
+        return Standing::Unlisted;
+    if (!q.fieldByName(QStringLiteral("DATA_BAIXA")).isNull())
+        return Standing::WrittenOff;
+    return q.fieldByName(QStringLiteral("RECEBIDA")).asFloat() < q.fieldByName(QStringLiteral("QUANTIDADE")).asFloat()
+        ? Standing::Pending
+        : Standing::Received;
+}
+
+QString orderText(const OrderKey& order)
+{
+    return QStringLiteral("%1/%2").arg(qint64(order.year)).arg(qint64(order.number));
+}
 
 void validateEntryNotes(const OrderKey& order)
 {
@@ -101,8 +148,36 @@ void writeOrderOff(const OrderKey& order, const QString& justification, const QS
 
 } // namespace
 
+bool mayWriteOff(const OrderKey& order)
+{
+    return standing(order) == Standing::Pending;
+}
+
+bool mayReopen(const OrderKey& order)
+{
+    return standing(order) == Standing::WrittenOff;
+}
+
+void requireWriteOff(const OrderKey& order)
+{
+    host::requireOrderAccess(order.year, order.number);
+    if (!mayWriteOff(order))
+        throw db::DatabaseError(QStringLiteral("A ordem de compra %1 não pode ser baixada: só uma ordem enviada, "
+                                               "não baixada e com itens a receber pode ser baixada.")
+                                    .arg(orderText(order)));
+}
+
+void requireReopen(const OrderKey& order)
+{
+    host::requireOrderAccess(order.year, order.number);
+    if (!mayReopen(order))
+        throw db::DatabaseError(QStringLiteral("A ordem de compra %1 não está baixada: não há baixa a cancelar.")
+                                    .arg(orderText(order)));
+}
+
 void writeOffOrder(const OrderKey& order, const QString& justification, const QString& user, const QDate& today)
 {
+    requireWriteOff(order);
     validateEntryNotes(order);
     for (double note : notesToClose(order))
         closeNoteDivergences(note, justification, user, today);
@@ -111,6 +186,7 @@ void writeOffOrder(const OrderKey& order, const QString& justification, const QS
 
 void reopenOrder(const OrderKey& order)
 {
+    requireReopen(order);
     db::Query q;
     q.setSql(QStringList{
         QStringLiteral("update /*PRG#1590*/ orvik_mat.ordem_compra set data_baixa = null, usuario_baixa = null, justificativa_baixa = null, "),

@@ -11,6 +11,16 @@ struct OrderKey {
     double number = 0;
 };
 
+// Which orders may be written off or reopened. Both first apply the company rule of host/OrderAccess.h,
+// then the order's follow-up state as the detail computes it: an order sent, with approved items, not
+// written off and with something still to receive (the detail's open and overdue orders) may be written
+// off; only a written-off one may be reopened. The require* forms throw db::DatabaseError with the reason.
+bool mayWriteOff(const OrderKey& order);
+bool mayReopen(const OrderKey& order);
+void requireWriteOff(const OrderKey& order);
+void requireReopen(const OrderKey& order);
+
+// Both check requireWriteOff / requireReopen first and write nothing when it refuses.
 // Re-validates the order's entry notes, closes the divergences of the notes whose divergences all come
 // from purchase orders, then writes the order off. Each of these steps commits on its own, so a failure
 // leaves the earlier ones done; repeating the call is safe.

@@ -1,6 +1,6 @@
 #include "framework/FormBase.h"
 
-#include "host/Handler.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/ToolBar.h"
@@ -34,7 +34,7 @@ TFormBase::TFormBase(QWidget* parent) : QDialog(parent)
     setSizeable(false, false, false);
 }
 
-bool TFormBase::runHandler(const std::function<void()>& f) { return host::guarded(this, f); }
+bool TFormBase::runHandler(const std::function<void()>& f) { return ui::guarded(this, f); }
 
 ui::ToolButton* TFormBase::addToolButton(const QString& caption, const QString& hint, const QIcon& icon)
 {

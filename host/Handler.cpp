@@ -30,7 +30,7 @@ void uninstallExceptionHook() { installed() = false; }
 
 void connectKitErrors()
 {
-    ui::setErrorHandler([](std::exception_ptr e) { handleException(nullptr, e); });
+    ui::setErrorHandler([](QObject* sender, std::exception_ptr e) { handleException(sender, e); });
 }
 
 void disconnectKitErrors()
@@ -41,6 +41,14 @@ void disconnectKitErrors()
 }
 
 bool exceptionHookInstalled() { return installed(); }
+
+namespace {
+// From the moment this layer is loaded, the kit's handlers report through the module's hook.
+[[maybe_unused]] const bool kitErrorsConnected = [] {
+    connectKitErrors();
+    return true;
+}();
+} // namespace
 
 QString exceptionMessage(std::exception_ptr error)
 {

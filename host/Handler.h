@@ -1,7 +1,7 @@
 #pragma once
-// The one wrapper every screen handler runs through, so no exception crosses a Qt event loop.
-// A silent abort (db::Abort) is dropped; anything else goes to the module's exception hook, which DBSync
-// installs (the error form's Translate). Before DBSync the raw message is shown in an error box.
+// The module's exception hook behind the widget kit's one handler wrapper (ui::guarded): a silent abort
+// (db::Abort) is dropped; anything else goes to the hook DBSync installs (the error form's Translate).
+// Before DBSync the raw message is shown in an error box.
 #include <QString>
 #include <exception>
 #include <functional>
@@ -31,18 +31,5 @@ void handleException(QObject* sender, std::exception_ptr error);
 
 // The text of an exception as the engine or the code wrote it.
 QString exceptionMessage(std::exception_ptr error);
-
-// Runs f; true when it completed, false when it threw (the exception has been handed on).
-template <class F>
-bool guarded(QObject* sender, F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (...) {
-        handleException(sender, std::current_exception());
-        return false;
-    }
-}
 
 } // namespace host

@@ -3,6 +3,11 @@
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/TableView.h"
 #include <QHash>
 #include <QLineEdit>
 #include <QWidget>
@@ -81,6 +86,13 @@ QHash<QByteArray, host::ControlKind>& controlKinds()
         {"QAbstractSpinBox", host::ControlKind::Enable},   // numeric and date edits
         {"QAbstractButton", host::ControlKind::Enable},    // push, tool, radio and check buttons
         {"QComboBox", host::ControlKind::Enable},          // lookup combos
+        // The widget kit's own: a grid of the suite stops taking clicks and keys as a whole (a plain data
+        // grid, not listed, stays as it is); radio groups, date edits and lookup combos switch like the rest.
+        {ui::Grid::staticMetaObject.className(), host::ControlKind::Enable},
+        {ui::TableView::staticMetaObject.className(), host::ControlKind::Enable},
+        {ui::RadioGroup::staticMetaObject.className(), host::ControlKind::Enable},
+        {ui::DateEdit::staticMetaObject.className(), host::ControlKind::Enable},
+        {ui::DBLookupComboBox::staticMetaObject.className(), host::ControlKind::Enable},
     };
     return kinds;
 }

@@ -1,9 +1,9 @@
 #include "reports/U_Preview.h"
-#include "host/Handler.h"
 #include "platform/report/Output.h"
 #include "platform/report/Report.h"
-#include "platform/report/Viewer.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolButton.h"
 #include <QComboBox>
@@ -67,6 +67,12 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     B_Imprime->setGlyphPlace(ui::ToolButton::GlyphPlace::Above);
     B_Imprime->setMinimumHeight(50);
     bar->addButton(B_Imprime);
+    B_SalvaPdf = new ui::ToolButton(QStringLiteral("Salvar &PDF"), ui::glyph(ui::Glyph::Save),
+                                    QStringLiteral("Salvar o relatório em PDF"), bar);
+    B_SalvaPdf->setObjectName(QStringLiteral("B_SalvaPdf"));
+    B_SalvaPdf->setGlyphPlace(ui::ToolButton::GlyphPlace::Above);
+    B_SalvaPdf->setMinimumHeight(50);
+    bar->addButton(B_SalvaPdf);
     bar->addDivider();
 
     auto* paging = new QGroupBox(QStringLiteral("Paginação"), bar);
@@ -101,7 +107,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     ppViewer1 = new report::Viewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->deadSpace = 30;
-    ppViewer1->pageColor = palette().color(QPalette::Window);
+    ppViewer1->pageColor = Qt::white;   // paper, whatever the window colour
     ppViewer1->backgroundColor = palette().color(QPalette::Dark);
     ppViewer1->setZoom(report::Viewer::Zoom::PageWidth);
     ppViewer1->setFocusPolicy(Qt::NoFocus);
@@ -132,16 +138,18 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     connect(Zoom1, &QAction::triggered, this, [this] { CB_Zoom->setFocus(); });
     connect(Sair1, &QAction::triggered, B_Sair, &QAbstractButton::click);
 
-    connect(B_Sair, &QAbstractButton::clicked, this, [this] { host::guarded(this, [this] { B_SairClick(); }); });
-    connect(B_Imprime, &QAbstractButton::clicked, this, [this] { host::guarded(this, [this] { B_ImprimeClick(); }); });
+    connect(B_Sair, &QAbstractButton::clicked, this, [this] { ui::guarded(this, [this] { B_SairClick(); }); });
+    connect(B_Imprime, &QAbstractButton::clicked, this, [this] { ui::guarded(this, [this] { B_ImprimeClick(); }); });
+    connect(B_SalvaPdf, &QAbstractButton::clicked, this, [this] { ui::guarded(this, [this] { B_SalvaPdfClick(); }); });
     connect(B_Primeira, &QAbstractButton::clicked, ppViewer1, &report::Viewer::firstPage);
     connect(B_Anterior, &QAbstractButton::clicked, ppViewer1, &report::Viewer::priorPage);
     connect(B_Proxima, &QAbstractButton::clicked, ppViewer1, &report::Viewer::nextPage);
     connect(B_Ultima, &QAbstractButton::clicked, ppViewer1, &report::Viewer::lastPage);
-    connect(CB_Zoom, &QComboBox::activated, this, [this](int i) { host::guarded(this, [this, i] { CB_ZoomChange(i); }); });
+    connect(CB_Zoom, &QComboBox::activated, this, [this](int i) { ui::guarded(this, [this, i] { CB_ZoomChange(i); }); });
     connect(ppViewer1, &report::Viewer::pageChanged, this, [this](int page) { E_Pagina->setText(QString::number(page)); });
     connect(ppViewer1, &report::Viewer::statusChanged, L_Status, &QLabel::setText);
     E_Pagina->installEventFilter(this);
+    CB_Zoom->installEventFilter(this);
     setTabOrder(E_Pagina, CB_Zoom);
     resize(900, 700);
 }
@@ -168,8 +176,9 @@ void TF_Preview::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     Executed = false;
-    CB_Zoom->setCurrentIndex(0);
-    ppViewer1->setZoom(report::Viewer::Zoom::PageWidth);
+    const bool whole = StartZoom == report::Viewer::Zoom::WholePage;
+    CB_Zoom->setCurrentIndex(whole ? 1 : 0);
+    ppViewer1->setZoom(whole ? report::Viewer::Zoom::WholePage : report::Viewer::Zoom::PageWidth);
     E_Pagina->setFocus();
     // Offscreen or before the window is active the focus event may not come; render all the same.
     renderOnce();
@@ -178,7 +187,7 @@ void TF_Preview::showEvent(QShowEvent* event)
 void TF_Preview::renderOnce()
 {
     if (Executed || !report_) return;
-    host::guarded(this, [this] {
+    ui::guarded(this, [this] {
         Executed = true;
         ppViewer1->setDocument(report_->render());
     });
@@ -190,6 +199,19 @@ void TF_Preview::B_ImprimeClick()
 {
     renderOnce();
     if (ppViewer1->hasDocument() && PrintDocument) PrintDocument(ppViewer1->document(), this);
+}
+
+void TF_Preview::B_SalvaPdfClick()
+{
+    renderOnce();
+    if (!ppViewer1->hasDocument())
+        return;
+    QString path = ui::saveFileName(QStringLiteral("Salvar em PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QLatin1String(".pdf");
+    report::writePdf(ppViewer1->document(), path);
 }
 
 void TF_Preview::CB_ZoomChange(int index)
@@ -219,20 +241,34 @@ void TF_Preview::GotoTypedPage()
 bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == E_Pagina) {
-        if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::FocusIn)
             renderOnce();
-        } else if (event->type() == QEvent::FocusOut) {
+        else if (event->type() == QEvent::FocusOut)
             GotoTypedPage();
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            if (pageEditKey(k->key(), k->modifiers())) return true;
-        }
+    }
+    if ((watched == E_Pagina || watched == CB_Zoom) && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (pageKey(watched, k->key(), k->modifiers()))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-bool TF_Preview::pageEditKey(int key, Qt::KeyboardModifiers mods)
+void TF_Preview::keyPressEvent(QKeyEvent* event)
 {
+    // Keys no control took (the focus on no control, or on one that ignores them) still page.
+    if (pageKey(this, event->key(), event->modifiers()))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool TF_Preview::pageKey(QObject* from, int key, Qt::KeyboardModifiers mods)
+{
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && from != E_Pagina)
+        return false;
+    if (from == CB_Zoom && !(mods & Qt::ControlModifier)
+        && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End))
+        return false;   // the zoom list's own choosing keys
     QScrollBar* vs = ppViewer1->verticalScrollBar();
     QScrollBar* hs = ppViewer1->horizontalScrollBar();
     const bool ctrlOnly = (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))

@@ -1,5 +1,6 @@
 #pragma once
 // The report preview window: a report rendered once per showing, paged, zoomed and printed.
+#include "platform/report/Viewer.h"
 #include <QDialog>
 #include <functional>
 
@@ -11,7 +12,6 @@ class QAction;
 
 namespace report {
 class Report;
-class Viewer;
 struct Document;
 } // namespace report
 namespace ui {
@@ -34,6 +34,7 @@ public:
 
     ui::ToolButton* B_Sair = nullptr;
     ui::ToolButton* B_Imprime = nullptr;
+    ui::ToolButton* B_SalvaPdf = nullptr;
     ui::ToolButton* B_Primeira = nullptr;
     ui::ToolButton* B_Anterior = nullptr;
     QLineEdit* E_Pagina = nullptr;
@@ -47,21 +48,29 @@ public:
     QAction* Zoom1 = nullptr;
     QAction* Sair1 = nullptr;
 
+    // The zoom each showing starts with: page width for reports, the whole page for run-time listings.
+    report::Viewer::Zoom StartZoom = report::Viewer::Zoom::PageWidth;
+
     // Prints the rendered pages from "&Imprime"; the print dialog by default (tests print to a PDF).
     std::function<void(const report::Document&, QWidget*)> PrintDocument;
 
     void B_SairClick();
     void B_ImprimeClick();
+    // Asks for a file name and writes the rendered pages there as a PDF.
+    void B_SalvaPdfClick();
     void CB_ZoomChange(int index);
     void GotoTypedPage();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void renderOnce();
-    bool pageEditKey(int key, Qt::KeyboardModifiers mods);
+    // The paging keys, wherever the focus is; Enter only in the page-number edit, and the zoom list keeps
+    // its own arrows, Home and End.
+    bool pageKey(QObject* from, int key, Qt::KeyboardModifiers mods);
     report::Report* report_ = nullptr;
 };
 

@@ -110,6 +110,7 @@ void TF_Relatorio_Default::CarregaLogotipo()
 void TF_Relatorio_Default::Preview(QWidget* parent)
 {
     TF_Preview preview(parent);
+    preview.StartZoom = report::Viewer::Zoom::WholePage;   // a listing opens showing its whole page
     preview.Execute(QuickRep1);
 }
 

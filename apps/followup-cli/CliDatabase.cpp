@@ -17,6 +17,8 @@ namespace cli {
 
 std::unique_ptr<db::Database> openAs(const QString& file, const QString& user)
 {
+    // Only demo-db makes a database: a missing or empty file is refused here, never created, and a file
+    // that is not ours is refused before anything is written to it.
     const QFileInfo info(file);
     if (!info.isFile() || !info.isReadable())
         throw std::runtime_error(QStringLiteral("não foi possível abrir o banco de dados: %1").arg(file).toStdString());
@@ -24,7 +26,15 @@ std::unique_ptr<db::Database> openAs(const QString& file, const QString& user)
     auto database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     database->setParams({QStringLiteral("SERVER NAME=%1").arg(info.absoluteFilePath()),
                          QStringLiteral("USER NAME=%1").arg(user)});
-    database->open();
+    try {
+        database->open();
+    } catch (const db::DatabaseError& e) {
+        // One line that names the file, whatever part of the check refused it.
+        QString message = e.message().simplified();
+        if (!message.contains(info.absoluteFilePath()))
+            message = QStringLiteral("%1: %2").arg(info.absoluteFilePath(), message);
+        throw std::runtime_error(message.toStdString());
+    }
     return database;
 }
 
@@ -102,6 +112,23 @@ QString csvValue(const db::Field& f)
     return text;
 }
 
+// Stored passwords never leave the program, enciphered or not.
+bool isSecret(const db::Field& f)
+{
+    return f.fieldName().compare(QLatin1String("SENHA_AUTENTICACAO"), Qt::CaseInsensitive) == 0;
+}
+
+// Text from the database goes to a terminal: a control character (an escape sequence, a carriage return)
+// would act on the terminal instead of being shown.
+QString printable(QString text)
+{
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar(0xFFFD);
+    }
+    return text;
+}
+
 bool rightAligned(const db::Field& f)
 {
     return f.dataType() == db::FieldType::Integer || f.dataType() == db::FieldType::Float;
@@ -117,7 +144,8 @@ void printDataset(db::Query& q, const QString& format)
 
 void writeDataset(db::Query& q, const QString& format, QTextStream& out)
 {
-    const QList<db::Field*> fields = q.fields();
+    QList<db::Field*> fields = q.fields();
+    fields.removeIf([](const db::Field* f) { return isSecret(*f); });
     if (format == QLatin1String("csv")) {
         QStringList header;
         for (const db::Field* f : fields)
@@ -135,11 +163,11 @@ void writeDataset(db::Query& q, const QString& format, QTextStream& out)
     QList<QStringList> rows;
     QList<int> widths;
     for (const db::Field* f : fields)
-        widths << int(f->label().size());
+        widths << int(printable(f->label()).size());
     for (q.first(); !q.eof(); q.next()) {
         QStringList row;
         for (int i = 0; i < fields.size(); ++i) {
-            QString text = fields[i]->displayText().simplified();
+            const QString text = printable(fields[i]->displayText().simplified());
             row << text;
             widths[i] = std::max(widths[i], int(text.size()));
         }
@@ -156,7 +184,7 @@ void writeDataset(db::Query& q, const QString& format, QTextStream& out)
     };
     QStringList header;
     for (const db::Field* f : fields)
-        header << f->label();
+        header << printable(f->label());
     line(header);
     for (const QStringList& row : rows)
         line(row);

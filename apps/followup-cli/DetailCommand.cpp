@@ -3,6 +3,7 @@
 #include "apps/followup-cli/Command.h"
 
 #include "followup/FollowUpStatements.h"
+#include "host/OrderAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
@@ -50,22 +51,12 @@ int run(const QStringList& arguments)
     if (items) {
         double year = 0, number = 0;
         cli::orderKey(opts.text(QStringLiteral("items")), year, number);
-        // The order's conversion factor, as the order list computes it.
-        db::Query factor;
-        factor.setSql(QStringList{
-            QStringLiteral("SELECT NVL(ORVIK_FIN.VALOR_INDICE_FUTURO(O.CODIGO_INDICE,"),
-            QStringLiteral("       ORVIK_MAT.PKG_ORDEM_COMPRA.MAIOR_DATA_PAGAMENTO(O.NUMERO_ORDEM_COMPRA, O.ANO_ORDEM_COMPRA),"),
-            QStringLiteral("       O.DATA_EMISSAO), 1) VALOR_CONVERSAO"),
-            QStringLiteral("  FROM ORVIK_MAT.ORDEM_COMPRA O"),
-            QStringLiteral(" WHERE O.ANO_ORDEM_COMPRA = :ano AND O.NUMERO_ORDEM_COMPRA = :numero"),
-        });
-        factor.paramByName(QStringLiteral("ano")).setAsFloat(year);
-        factor.paramByName(QStringLiteral("numero")).setAsFloat(number);
-        factor.open();
-        if (factor.eof())
+        host::requireOrderAccess(year, number);
+        const std::optional<double> factor = followup::conversionFactorOf(year, number);
+        if (!factor)
             throw std::runtime_error(QStringLiteral("ordem de compra não encontrada: %1").arg(opts.text(QStringLiteral("items"))).toStdString());
         followup::prepareOrderItems(q);
-        followup::bindOrderItems(q, year, number, factor.field(0).asFloat(), filter.material);
+        followup::bindOrderItems(q, year, number, *factor, filter.material);
         q.open();
         followup::setItemFormats(q);
     } else {

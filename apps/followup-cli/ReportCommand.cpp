@@ -120,7 +120,7 @@ int run(const QStringList& args)
         if (filter.company != 0)
             followup::setReportLogo(*r, followup::companyLogo(filter.company));
         followup::tickReportSituation(*r, filter.situation);
-        report::QueryRows rows(&q);
+        followup::ReportRows rows(&q);
         r->data = &rows;
         progress(QStringLiteral("Montando as páginas..."));
         const report::Document doc = r->render();

@@ -17,18 +17,6 @@ followup::OrderKey orderOf(const cli::Options& opts)
     return key;
 }
 
-// The order must exist: the statements alone would change nothing and say nothing.
-void requireOrder(const followup::OrderKey& key)
-{
-    db::Query q;
-    q.setSql(QStringLiteral("SELECT 1 FROM ORVIK_MAT.ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = :ano AND NUMERO_ORDEM_COMPRA = :numero"));
-    q.paramByName(QStringLiteral("ano")).setAsFloat(key.year);
-    q.paramByName(QStringLiteral("numero")).setAsFloat(key.number);
-    q.open();
-    if (q.eof())
-        throw std::runtime_error(QStringLiteral("ordem de compra não encontrada: %1/%2").arg(key.year).arg(key.number).toStdString());
-}
-
 QString sessionUser()
 {
     db::Query q;
@@ -48,7 +36,8 @@ int writeOff(const QStringList& args)
     if (justification.size() > 30)
         throw cli::UsageError(QStringLiteral("a justificativa tem no máximo 30 caracteres"));
     auto database = cli::openAs(opts.required(QStringLiteral("db")), opts.required(QStringLiteral("user")));
-    requireOrder(key);
+    // The write-off refuses, with nothing written, an order of a company the user may not use and one the
+    // detail would not offer for write-off.
     followup::writeOffOrder(key, justification, sessionUser(), QDate::currentDate());
     QTextStream(stdout) << QStringLiteral("ordem %1/%2 baixada\n").arg(key.year).arg(key.number);
     return 0;
@@ -59,7 +48,6 @@ int reopen(const QStringList& args)
     const cli::Options opts(args, {"db", "user", "order"});
     const followup::OrderKey key = orderOf(opts);
     auto database = cli::openAs(opts.required(QStringLiteral("db")), opts.required(QStringLiteral("user")));
-    requireOrder(key);
     followup::reopenOrder(key);
     QTextStream(stdout) << QStringLiteral("baixa da ordem %1/%2 cancelada\n").arg(key.year).arg(key.number);
     return 0;

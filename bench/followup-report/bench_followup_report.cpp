@@ -54,7 +54,7 @@ int runEngine(const QString& file, const QString& layout, const QString& pdf, co
     const int rows = q.recordCount();
     const qint64 queryMs = cpuMs() - start;
     std::unique_ptr<report::Report> r = analytic ? followup::buildAnalyticReport() : followup::buildSyntheticReport();
-    report::QueryRows source(&q);
+    followup::ReportRows source(&q);
     r->data = &source;
     const report::Document d = r->render();
     const qint64 layoutMs = cpuMs() - start - queryMs;
@@ -209,15 +209,25 @@ int main(int argc, char** argv)
     }
     std::printf("pending-orders report of every pending order of %s to PDF (CPU time per run)\n",
                 qPrintable(QFileInfo(file).fileName()));
+    // The machine is shared: each side runs kRounds times, alternating, and its best run counts.
+    constexpr int kRounds = 3;
+    std::printf("best of %d runs per side\n", kRounds);
     for (const char* layout : {"synthetic", "analytic"}) {
         const QString dump = dir.filePath(QStringLiteral("%1.bin").arg(layout));
-        const Child ours = spawn({QStringLiteral("bench"), QStringLiteral("engine"), file, QString::fromLatin1(layout),
-                                  dir.filePath(QStringLiteral("%1.pdf").arg(layout)), dump});
-        const Child ref = spawn({QStringLiteral("bench"), QStringLiteral("reference"),
-                                 dir.filePath(QStringLiteral("%1-ref.pdf").arg(layout)), dump});
-        if (ours.pages <= 0 || ref.pages != ours.pages) {
-            std::fprintf(stderr, "benchmark failed (%s): pages %d / %d\n", layout, ours.pages, ref.pages);
-            return 1;
+        Child ours, ref;
+        for (int round = 0; round < kRounds; ++round) {
+            const Child a = spawn({QStringLiteral("bench"), QStringLiteral("engine"), file, QString::fromLatin1(layout),
+                                   dir.filePath(QStringLiteral("%1.pdf").arg(layout)), dump});
+            const Child b = spawn({QStringLiteral("bench"), QStringLiteral("reference"),
+                                   dir.filePath(QStringLiteral("%1-ref.pdf").arg(layout)), dump});
+            if (a.pages <= 0 || b.pages != a.pages) {
+                std::fprintf(stderr, "benchmark failed (%s): pages %d / %d\n", layout, a.pages, b.pages);
+                return 1;
+            }
+            if (round == 0 || a.seconds < ours.seconds)
+                ours = a;
+            if (round == 0 || b.seconds < ref.seconds)
+                ref = b;
         }
         const double ourRate = ours.pages / ours.seconds, refRate = ref.pages / ref.seconds;
         std::printf("\n%s: %d rows, %d pages (query and fetch %.2f s, not in the rates)\n", layout, ours.rows,

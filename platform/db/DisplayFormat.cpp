@@ -1,5 +1,6 @@
 // Delphi-style number and date patterns with Brazilian separators.
 #include "platform/db/DisplayFormat.h"
+#include "platform/db/DayNumber.h"
 #include <QList>
 #include <QRegularExpression>
 #include <cmath>
@@ -219,6 +220,42 @@ QString formatNumber(double value, const QString& pattern)
         return render(0, parseSection(sections[2]));
     const QString body = render(value, pos);
     return value < 0 && !roundsToZero(value, pos) ? QStringLiteral("-") + body : body;
+}
+
+QString displayText(const QVariant& value, FieldType type, const QString& pattern)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const int id = value.typeId();
+    const bool numberValue = id == QMetaType::Double || id == QMetaType::Float || id == QMetaType::Int
+                             || id == QMetaType::UInt || id == QMetaType::LongLong || id == QMetaType::ULongLong;
+    const bool dateValue = id == QMetaType::QDateTime || id == QMetaType::QDate;
+    if (type == FieldType::Unknown)
+        type = dateValue ? FieldType::DateTime : numberValue ? FieldType::Float : FieldType::Unknown;
+    if (type == FieldType::Date || type == FieldType::DateTime) {
+        // Dates arrive as date-times, dates, or the day numbers the database stores.
+        const QDateTime dt = id == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
+                             : numberValue          ? fromDayNumber(value.toDouble())
+                                                    : value.toDateTime();
+        if (!dt.isValid())
+            return {};
+        if (!pattern.isEmpty())
+            return formatDateTime(dt, pattern);
+        return type == FieldType::DateTime && dt.time() != QTime(0, 0)
+                   ? formatDateTime(dt, QStringLiteral("dd/mm/yyyy hh:nn:ss"))
+                   : formatDate(dt.date());
+    }
+    bool numeric = numberValue;
+    if (!numeric && (type == FieldType::Integer || type == FieldType::Float))
+        value.toDouble(&numeric);   // a number column holding text that reads as one
+    if (numeric) {
+        if (pattern.isEmpty() && numberValue && id != QMetaType::Double && id != QMetaType::Float)
+            return QString::number(value.toLongLong());
+        return formatNumber(value.toDouble(), pattern);
+    }
+    if (id == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    return value.toString();
 }
 
 QString formatDateTime(const QDateTime& value, const QString& pattern)

@@ -240,21 +240,7 @@ QString Field::displayText() const
 {
     if (onGetText)
         return onGetText(*this);
-    const QVariant v = value();
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = v.toDateTime();
-        if (!displayFormat.isEmpty())
-            return formatDateTime(dt, displayFormat);
-        return type_ == FieldType::Date ? formatDate(dt.date()) : dateText(dt, true);
-    }
-    if (isNumber(v.typeId())) {
-        if (displayFormat.isEmpty() && v.typeId() != QMetaType::Double)
-            return QString::number(v.toLongLong());
-        return formatNumber(v.toDouble(), displayFormat);
-    }
-    return asString();
+    return db::displayText(value(), type_, displayFormat);
 }
 
 QString Field::text() const

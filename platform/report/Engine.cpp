@@ -15,27 +15,12 @@ QString formatValue(const QVariant& v, const QString& pattern, db::FieldType typ
 {
     if (!v.isValid() || v.isNull())
         return {};
-    const QString datePattern = pattern.isEmpty() ? QStringLiteral("dd/mm/yyyy") : pattern;
-    switch (v.metaType().id()) {
-    case QMetaType::QDateTime:
-        return db::formatDateTime(v.toDateTime(), datePattern);
-    case QMetaType::QDate:
-        return db::formatDateTime(QDateTime(v.toDate(), QTime(0, 0)), datePattern);
-    case QMetaType::Double:
-    case QMetaType::Float:
-        if (type == db::FieldType::Date || type == db::FieldType::DateTime)
-            return db::formatDateTime(db::fromDayNumber(v.toDouble()), datePattern);
-        return db::formatNumber(v.toDouble(), pattern);
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return pattern.isEmpty() ? QString::number(v.toLongLong()) : db::formatNumber(v.toDouble(), pattern);
-    case QMetaType::Bool:
+    if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
-    default:
-        return v.toString();
-    }
+    // Printed dates carry no time of day unless their pattern asks for it.
+    const bool date = type == db::FieldType::Date || type == db::FieldType::DateTime
+                      || v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;
+    return db::displayText(v, type, pattern.isEmpty() && date ? QStringLiteral("dd/mm/yyyy") : pattern);
 }
 
 namespace {

@@ -8,7 +8,7 @@ namespace report {
 
 Viewer::Viewer(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    pageColor = palette().color(QPalette::Window);
+    pageColor = Qt::white;
     backgroundColor = palette().color(QPalette::Dark);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(20);

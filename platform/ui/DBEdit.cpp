@@ -1,31 +1,15 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Focus.h"
-#include "platform/ui/Guard.h"
-#include "platform/ui/Messages.h"
 #include <QKeyEvent>
 
 namespace ui {
 
-DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
+DBEdit::DBEdit(QWidget* parent)
+    : QLineEdit(parent),
+      binding_([this](db::Field* f) { showValue(f); }, [this](db::Field& f) { f.setAsString(text()); })
 {
-    link_.onDataChange = [this] { showField(); };
-    link_.onUpdateData = [this] { updateRecord(); };
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (showing_ || !link_.dataSource())
-            return;
-        // Marked first: starting the edit refreshes the controls, which must keep what was typed.
-        modified_ = true;
-        bool ok = false;
-        guarded([&] { ok = link_.edit(); });
-        if (!ok) {
-            modified_ = false;
-            // The dataset cannot be edited: the text must not pretend otherwise.
-            beep();
-            showField();
-            return;
-        }
-    });
+    connect(this, &QLineEdit::textEdited, this, [this] { binding_.userChanged(); });
     setExitCheck(this, [this] {
         try {
             updateRecord();
@@ -37,32 +21,11 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
     });
 }
 
-void DBEdit::updateRecord()
+void DBEdit::showValue(db::Field* f)
 {
-    if (!modified_)
-        return;
-    db::Field* f = link_.field();
-    if (!f || !link_.editing())
-        return;
-    f->setAsString(text());
-    modified_ = false;
-}
-
-void DBEdit::reset()
-{
-    modified_ = false;
-    showField();
-}
-
-void DBEdit::showField()
-{
-    if (modified_ && link_.editing())
-        return;   // keep what is being typed
-    modified_ = false;
-    db::Field* f = link_.field();
     QString t;
     if (f)
-        t = hasFocus() && link_.canModify() ? f->text() : f->displayText();
+        t = hasFocus() && binding_.link.canModify() ? f->text() : f->displayText();
     if (f) {
         if (f->size > 0)
             setMaxLength(f->size);
@@ -72,27 +35,25 @@ void DBEdit::showField()
             a = Qt::AlignRight;   // numbers stand right unless their field says otherwise
         setAlignment(a | Qt::AlignVCenter);
     }
-    showing_ = true;
     if (t != text())
         setText(t);
-    showing_ = false;
 }
 
 void DBEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    showField();
+    binding_.showField();
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    showField();
+    binding_.showField();
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && modified_) {
+    if (e->key() == Qt::Key_Escape && modified()) {
         reset();
         selectAll();
         return;

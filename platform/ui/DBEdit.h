@@ -2,7 +2,7 @@
 // A line edit on one field. Typing starts editing the dataset; the text goes into the field when the focus
 // leaves (a refused value keeps the focus) or when the dataset posts. Read-only keeps the edit focusable;
 // disabled does not.
-#include "platform/ui/DataLink.h"
+#include "platform/ui/EditBinding.h"
 #include <QLineEdit>
 
 namespace db {
@@ -16,18 +16,18 @@ class DBEdit : public QLineEdit {
 public:
     explicit DBEdit(QWidget* parent = nullptr);
 
-    void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
-    db::DataSource* dataSource() const { return link_.dataSource(); }
-    void setDataField(const QString& name) { link_.setFieldName(name); }
-    const QString& dataField() const { return link_.fieldName(); }
-    db::Field* field() const { return link_.field(); }
-    DataLink& link() { return link_; }
+    void setDataSource(db::DataSource* ds) { binding_.link.setDataSource(ds); }
+    db::DataSource* dataSource() const { return binding_.link.dataSource(); }
+    void setDataField(const QString& name) { binding_.link.setFieldName(name); }
+    const QString& dataField() const { return binding_.link.fieldName(); }
+    db::Field* field() const { return binding_.link.field(); }
+    DataLink& link() { return binding_.link; }
 
     // Writes a pending change into the field now (what leaving the edit does); throws what the field throws.
-    void updateRecord();
-    bool modified() const { return modified_; }
+    void updateRecord() { binding_.updateRecord(); }
+    bool modified() const { return binding_.modified(); }
     // Shows the field's value again, dropping what was typed.
-    void reset();
+    void reset() { binding_.reset(); }
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
@@ -35,10 +35,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void showField();
-    DataLink link_;
-    bool modified_ = false;
-    bool showing_ = false;
+    void showValue(db::Field* f);
+    EditBinding binding_;
 };
 
 } // namespace ui

@@ -1,6 +1,6 @@
 #pragma once
 // A multi-line text on one field; the text goes into the field on leaving or before a post.
-#include "platform/ui/DataLink.h"
+#include "platform/ui/EditBinding.h"
 #include <QPlainTextEdit>
 
 namespace ui {
@@ -9,23 +9,20 @@ class DBMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit DBMemo(QWidget* parent = nullptr);
-    void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
-    db::DataSource* dataSource() const { return link_.dataSource(); }
-    void setDataField(const QString& name) { link_.setFieldName(name); }
-    const QString& dataField() const { return link_.fieldName(); }
-    db::Field* field() const { return link_.field(); }
-    DataLink& link() { return link_; }
+    void setDataSource(db::DataSource* ds) { binding_.link.setDataSource(ds); }
+    db::DataSource* dataSource() const { return binding_.link.dataSource(); }
+    void setDataField(const QString& name) { binding_.link.setFieldName(name); }
+    const QString& dataField() const { return binding_.link.fieldName(); }
+    db::Field* field() const { return binding_.link.field(); }
+    DataLink& link() { return binding_.link; }
 
     QString text() const { return toPlainText(); }
     void setText(const QString& t) { setPlainText(t); }
-    void updateRecord();
-    bool modified() const { return modified_; }
+    void updateRecord() { binding_.updateRecord(); }
+    bool modified() const { return binding_.modified(); }
 
 private:
-    void showField();
-    DataLink link_;
-    bool modified_ = false;
-    bool showing_ = false;
+    EditBinding binding_;
 };
 
 } // namespace ui

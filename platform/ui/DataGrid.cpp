@@ -84,6 +84,7 @@ void DataGrid::columnsChanged()
 void DataGrid::applyColumnLayout()
 {
     const int charWidth = fontMetrics().averageCharWidth();
+    designedWidths_.clear();
     for (int i = 0; i < model_->columnCountShown(); ++i) {
         Column* c = model_->column(i);
         setColumnHidden(i, !c->visible);
@@ -97,7 +98,52 @@ void DataGrid::applyColumnLayout()
             w = qMax(qMin(chars, 40) * charWidth + 8, title + 16);
         }
         setColumnWidth(i, w);
+        designedWidths_.push_back(w);
     }
+    if (autoWidth_)
+        fitColumns();
+}
+
+void DataGrid::setColumnAutoWidth(bool on)
+{
+    autoWidth_ = on;
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    horizontalHeader()->setStretchLastSection(false);
+    applyColumnLayout();
+}
+
+void DataGrid::fitColumns()
+{
+    if (fitting_ || designedWidths_.empty())
+        return;
+    const int n = qMin(int(designedWidths_.size()), model_->columnCount());
+    int total = 0, last = -1;
+    for (int i = 0; i < n; ++i)
+        if (!isColumnHidden(i)) {
+            total += designedWidths_[size_t(i)];
+            last = i;
+        }
+    const int room = viewport()->width();
+    if (total <= 0 || room <= 0)
+        return;
+    fitting_ = true;
+    int used = 0;
+    for (int i = 0; i < n; ++i) {
+        if (isColumnHidden(i))
+            continue;
+        // The last visible column takes what rounding left, so the columns end at the grid's edge.
+        const int w = i == last ? room - used : int(qint64(designedWidths_[size_t(i)]) * room / total);
+        setColumnWidth(i, qMax(w, 8));
+        used += w;
+    }
+    fitting_ = false;
+}
+
+bool DataGrid::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::Resize && autoWidth_)
+        fitColumns();
+    return QTableView::viewportEvent(e);
 }
 
 void DataGrid::setReadOnly(bool on)

@@ -37,6 +37,11 @@ public:
     // Applies changes made to the columns (visibility, widths, captions).
     void columnsChanged();
 
+    // The visible columns share the grid's width in proportion to their own widths, with no horizontal
+    // scroll bar; they follow the grid when it is resized.
+    void setColumnAutoWidth(bool on);
+    bool columnAutoWidth() const { return autoWidth_; }
+
     void setReadOnly(bool on);
     bool isReadOnly() const { return readOnly_; }
     void setRowSelect(bool on);
@@ -56,15 +61,20 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     // Moves the dataset to the record of a view row; false when the dataset refused.
     bool moveDataSet(int viewRow);
     virtual void followDataSet();
     void applyColumnLayout();
+    void fitColumns();
 
     std::vector<std::unique_ptr<Column>> columns_;
     QueryModel* model_;
     bool readOnly_ = false;
     bool syncing_ = false;
+    bool autoWidth_ = false;
+    bool fitting_ = false;
+    std::vector<int> designedWidths_;   // per shown column, before sharing the width
 };
 
 } // namespace ui

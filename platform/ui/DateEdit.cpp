@@ -2,6 +2,7 @@
 #include "platform/ui/Focus.h"
 #include "platform/ui/Messages.h"
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace ui {
@@ -52,11 +53,27 @@ void DateEdit::focusInEvent(QFocusEvent* e)
     QLineEdit::focusInEvent(e);
     // Keyboard entry selects everything so typing replaces the date from its first digit.
     if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
-        || e->reason() == Qt::OtherFocusReason || e->reason() == Qt::ShortcutFocusReason)
+        || e->reason() == Qt::OtherFocusReason || e->reason() == Qt::ShortcutFocusReason) {
+        selectPending_ = true;
         QTimer::singleShot(0, this, [this] {
-            if (hasFocus())
+            if (selectPending_ && hasFocus())
                 selectAll();
+            selectPending_ = false;
         });
+    }
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* e)
+{
+    // Whatever was typed stays: a late select-all would make the next digit replace it.
+    selectPending_ = false;
+    QLineEdit::keyPressEvent(e);
+}
+
+void DateEdit::inputMethodEvent(QInputMethodEvent* e)
+{
+    selectPending_ = false;
+    QLineEdit::inputMethodEvent(e);
 }
 
 } // namespace ui

@@ -31,6 +31,13 @@ signals:
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+
+private:
+    // Entering by keyboard selects the whole date once the focus has settled, unless typing began first
+    // (a grid cell opened by a key receives that key right after the focus).
+    bool selectPending_ = false;
 };
 
 } // namespace ui

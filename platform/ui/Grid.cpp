@@ -19,6 +19,7 @@ void Grid::setView(TableView* view)
     view->setParent(this);
     layout()->addWidget(view);
     view->show();
+    setFocusProxy(view);   // focusing the grid puts the keys in its view
 }
 
 TableView* Grid::focusedView() const

@@ -19,7 +19,7 @@ ErrorHandler setErrorHandler(ErrorHandler handler)
     return previous;
 }
 
-void reportException(std::exception_ptr e)
+void reportException(std::exception_ptr e, QObject* sender)
 {
     if (!e)
         return;
@@ -31,7 +31,7 @@ void reportException(std::exception_ptr e)
         if (handlerSlot()) {
             // The handler itself must not let anything escape into the event loop either.
             try {
-                handlerSlot()(std::current_exception());
+                handlerSlot()(sender, std::current_exception());
             } catch (...) {
                 qWarning("ui: the error handler threw");
             }

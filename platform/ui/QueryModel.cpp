@@ -35,33 +35,6 @@ QDateTime toDateTime(const QVariant& v)
 
 } // namespace
 
-QString formatValue(const db::Field& f, const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    db::FieldType t = f.dataType();
-    if (t == db::FieldType::Unknown) {
-        const int id = v.typeId();
-        if (id == QMetaType::Double || id == QMetaType::Int || id == QMetaType::LongLong)
-            t = db::FieldType::Float;
-        else if (id == QMetaType::QDateTime || id == QMetaType::QDate)
-            t = db::FieldType::DateTime;
-    }
-    if (isNumeric(t))
-        return db::formatNumber(v.toDouble(), f.displayFormat);
-    if (isDate(t)) {
-        const QDateTime dt = toDateTime(v);
-        if (!dt.isValid())
-            return {};
-        QString pattern = f.displayFormat;
-        if (pattern.isEmpty())
-            pattern = t == db::FieldType::DateTime && dt.time() != QTime(0, 0) ? QStringLiteral("dd/mm/yyyy hh:nn:ss")
-                                                                              : QStringLiteral("dd/mm/yyyy");
-        return db::formatDateTime(dt, pattern);
-    }
-    return v.toString();
-}
-
 QueryModel::QueryModel(std::vector<std::unique_ptr<Column>>* columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(columns)
 {
@@ -333,7 +306,7 @@ QString QueryModel::displayText(int dataRow, int column) const
         return {};
     if (f->onGetText && dataRow == dataSet()->recNo() - 1)
         return f->displayText();
-    return formatValue(*f, value(dataRow, column));
+    return db::displayText(value(dataRow, column), f->dataType(), f->displayFormat);
 }
 
 int QueryModel::rowCount(const QModelIndex& parent) const

@@ -99,7 +99,4 @@ private:
     bool writing_ = false;
 };
 
-// The text a field's settings give a value of any row.
-QString formatValue(const db::Field& f, const QVariant& v);
-
 } // namespace ui

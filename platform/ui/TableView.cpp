@@ -493,6 +493,8 @@ void TableView::setColumnsCustomizable(bool on)
             connect(a, &QAction::toggled, this, [this, col, c](bool shown) {
                 col->visible = shown;
                 setColumnHidden(c, !shown);
+                if (autoWidth_)
+                    fitColumns();
             });
         }
         menu.exec(h->mapToGlobal(at));

@@ -7,9 +7,12 @@ ToolButton::ToolButton(const QString& caption, QWidget* parent) : QToolButton(pa
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setFont(captionFont());
+    // Navy only while enabled: a disabled button keeps the style's grey caption (its glyph greys by itself).
     QPalette p = palette();
-    p.setColor(QPalette::ButtonText, colors::navy());
-    p.setColor(QPalette::WindowText, colors::navy());
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::ButtonText, colors::navy());
+        p.setColor(g, QPalette::WindowText, colors::navy());
+    }
     setPalette(p);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(16, 16));

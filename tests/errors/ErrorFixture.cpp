@@ -70,13 +70,13 @@ void ErrorFormDb::SetUp()
     form = std::make_unique<TF_Erro>();
     F_Erro = form.get();
     host::setTranslateHook([](QObject* sender, std::exception_ptr e) { F_Erro->Translate(sender, e); });
+    host::connectKitErrors();
     host::installExceptionHook();
 }
 
 void ErrorFormDb::TearDown()
 {
-    host::uninstallExceptionHook();
-    host::setTranslateHook(nullptr);
+    host::disconnectKitErrors();
     F_Erro = nullptr;
     form.reset();
     database.reset();

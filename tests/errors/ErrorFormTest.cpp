@@ -21,7 +21,7 @@ namespace {
 // What a screen handler does when the database refuses its statement.
 void failingHandler(const QString& sql)
 {
-    host::guarded(nullptr, [&] {
+    ui::guarded(nullptr, [&] {
         db::Query q;
         q.setSql(sql);
         q.execSql();
@@ -30,7 +30,7 @@ void failingHandler(const QString& sql)
 
 void raising(const QString& message)
 {
-    host::guarded(nullptr, [&] { throw db::DatabaseError(message); });
+    ui::guarded(nullptr, [&] { throw db::DatabaseError(message); });
 }
 
 const QString kWriteOffInClosedPeriod = QStringLiteral(
@@ -41,7 +41,7 @@ const QString kWriteOffInClosedPeriod = QStringLiteral(
 
 TEST_F(ErrorFormDb, SilentAbortShowsNothing)
 {
-    host::guarded(nullptr, [] { throw db::Abort(); });
+    ui::guarded(nullptr, [] { throw db::Abort(); });
     EXPECT_TRUE(dialogs.names.isEmpty());
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
 }

@@ -94,4 +94,24 @@ TEST_F(Cli, badInputFailsWithOneLine)
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ORDEM_COMPRA WHERE DATA_BAIXA IS NOT NULL"), QStringLiteral("2"));
 }
 
+TEST_F(Cli, outputCarriesNoStoredPasswordAndNoControlCharacters)
+{
+    exec(QStringLiteral("UPDATE ORVIK_FIS__EMPRESA SET SENHA_AUTENTICACAO = 'segredo-cifrado';"
+                        "UPDATE ORVIK_MAT__ORDEM_COMPRA SET JUSTIFICATIVA_BAIXA = 'ATRASO' || char(27) || '[2J' || char(13) || 'FIM'"
+                        " WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = 13"));
+    const QStringList detail = {"detail", "--db", path_, "--user", "COMPRADOR", "--supplier", "105", "--closed",
+                                "--from", "01/01/2023", "--to", "31/12/2026", "--format"};
+    const Result table = run(detail + QStringList{"table"});
+    const Result csv = run(detail + QStringList{"csv"});
+    ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    EXPECT_TRUE(table.out.contains(QStringLiteral("ATRASO\uFFFD[2J FIM"))) << table.out.toStdString();
+    EXPECT_FALSE(table.out.contains(QChar(27)));
+    for (const Result& r : {table, csv})
+        EXPECT_FALSE(r.out.contains(QLatin1String("segredo"))) << r.out.toStdString();
+    const QStringList header = csv.out.section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(','));
+    EXPECT_TRUE(header.contains(QLatin1String("GRAVAR_SENHA_AUTENTICACAO")));
+    EXPECT_FALSE(header.contains(QLatin1String("SENHA_AUTENTICACAO")));
+}
+
 } // namespace

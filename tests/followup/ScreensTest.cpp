@@ -3,7 +3,9 @@
 #include "followup/U_Detalhe_Follow_Up.h"
 #include "followup/U_Follow_Up.h"
 #include "followup/U_Justificativa_Baixa_Ordem.h"
+#include "followup/WriteOff.h"
 #include "framework/NumEdit.h"
+#include "host/OrderAccess.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/ToolButton.h"
@@ -205,6 +207,35 @@ TEST_F(DetailScreen, aStateBoxReloadsTheListAndTheItemsOfTheFocusedOrder)
     ASSERT_TRUE(detail->Q_Materiais.active());
     EXPECT_EQ(detail->Q_Materiais.fieldByName(QStringLiteral("ORDEM_COMPRA")).asInteger(),
               detail->Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asInteger());
+}
+
+// What the screen shows may be out of date: another user wrote the order off, or the user's companies
+// changed. The write-off, the reversal and the items check again and refuse with nothing written.
+TEST_F(DetailScreen, writeOffReversalAndItemsCheckTheOrderAgain)
+{
+    const auto state = [this](int number) {
+        return text(QStringLiteral("SELECT COALESCE(USUARIO_BAIXA, '-') || '|' || COALESCE(JUSTIFICATIVA_BAIXA, '-')"
+                                   " FROM ORVIK_MAT__ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = %1")
+                        .arg(number));
+    };
+    ASSERT_TRUE(locate(10));
+    followup::writeOffOrder({2025, 10}, QStringLiteral("PRIMEIRO"), QStringLiteral("OUTRO"), kToday);
+    {
+        TF_Justificativa_Baixa_Ordem dialog;
+        dialog.Edit1->setText(QStringLiteral("SEGUNDO"));
+        EXPECT_THROW(dialog.B_OKClick(), db::DatabaseError);
+    }
+    EXPECT_EQ(state(10).toStdString(), "OUTRO|PRIMEIRO");
+
+    detail->ckBaixados->setChecked(true);
+    ASSERT_TRUE(locate(13));
+    detail->cxGrid3DBTableView1FocusedRecordChanged();
+    ASSERT_EQ(detail->SpeedButton1->text(), QStringLiteral("Cancelar &Baixa"));
+    const QString writtenOff = state(13);
+    exec(QStringLiteral("UPDATE ORVIK__USUARIO SET TODAS_EMPRESAS = 0 WHERE USUARIO = 'COMPRADOR'"));
+    EXPECT_THROW(detail->cxGrid3DBTableView1FocusedRecordChanged(), host::OrderAccessDenied);
+    EXPECT_THROW(detail->SpeedButton1Click(), host::OrderAccessDenied);
+    EXPECT_EQ(state(13), writtenOff);
 }
 
 } // namespace

@@ -98,4 +98,36 @@ TEST(NumberParse, brazilianSeparators)
     }
 }
 
+
+TEST(DisplayText, oneTextPerValueWhateverShowsIt)
+{
+    using T = db::FieldType;
+    const QDateTime midnight(QDate(2024, 3, 7), QTime(0, 0));
+    const QDateTime afternoon(QDate(2024, 3, 7), QTime(15, 30, 5));
+    struct Case {
+        const char* name;
+        QVariant value;
+        T type;
+        const char* pattern;
+        const char* expected;
+    } cases[] = {
+        {"null", QVariant(), T::Float, ",0.00", ""},
+        {"whole number, no pattern", QVariant(qint64(1234567)), T::Integer, "", "1234567"},
+        {"money", QVariant(1234.5), T::Float, ",0.00", "1.234,50"},
+        {"fraction, no pattern", QVariant(2.5), T::Float, "", "2,5"},
+        {"number column holding text", QVariant(QStringLiteral("3.25")), T::Float, ",0.00", "3,25"},
+        {"date", QVariant(midnight), T::Date, "", "07/03/2024"},
+        {"date-time at midnight", QVariant(midnight), T::DateTime, "", "07/03/2024"},
+        {"date-time with a time", QVariant(afternoon), T::DateTime, "", "07/03/2024 15:30:05"},
+        {"date keeps only the day", QVariant(afternoon), T::Date, "", "07/03/2024"},
+        {"date through its pattern", QVariant(afternoon), T::DateTime, "dd/mm/yy hh:nn", "07/03/24 15:30"},
+        {"stored day number", QVariant(45358.0), T::Date, "", "07/03/2024"},
+        {"unknown type, date value", QVariant(afternoon), T::Unknown, "", "07/03/2024 15:30:05"},
+        {"unknown type, number value", QVariant(0.1), T::Unknown, "0.00", "0,10"},
+        {"text", QVariant(QStringLiteral("Parafuso")), T::String, "", "Parafuso"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db::displayText(c.value, c.type, QString::fromLatin1(c.pattern)).toStdString(), c.expected) << c.name;
+}
+
 } // namespace

@@ -204,9 +204,9 @@ using ExceptionHook = ModuleFixture;
 TEST_F(ExceptionHook, rawMessageBeforeDBSyncThenTheInstalledHook)
 {
     ui::ScriptedMessages messages;
-    EXPECT_FALSE(host::guarded(nullptr, [] { throw db::DatabaseError(QStringLiteral("ORA-00942: tabela não existe")); }));
-    EXPECT_TRUE(host::guarded(nullptr, [] {}));
-    EXPECT_FALSE(host::guarded(nullptr, [] { throw db::Abort(); }));
+    EXPECT_FALSE(ui::guarded(nullptr, [] { throw db::DatabaseError(QStringLiteral("ORA-00942: tabela não existe")); }));
+    EXPECT_TRUE(ui::guarded(nullptr, [] {}));
+    EXPECT_FALSE(ui::guarded(nullptr, [] { throw db::Abort(); }));
     ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("ORA-00942: tabela não existe")});
     EXPECT_EQ(messages.last().kind, ui::MsgKind::Error);
 
@@ -214,8 +214,8 @@ TEST_F(ExceptionHook, rawMessageBeforeDBSyncThenTheInstalledHook)
     QList<QPair<QObject*, QString>> seen;
     host::setTranslateHook([&](QObject* s, std::exception_ptr e) { seen.append({s, host::exceptionMessage(e)}); });
     sync();
-    host::guarded(&sender, [] { throw std::runtime_error("falhou"); });
-    host::guarded(&sender, [] { throw db::Abort(); });   // silent
+    ui::guarded(&sender, [] { throw std::runtime_error("falhou"); });
+    ui::guarded(&sender, [] { throw db::Abort(); });   // silent
     ui::guarded([] { throw std::runtime_error("no kit"); });   // the widget kit's handlers land here too
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0].first, &sender);

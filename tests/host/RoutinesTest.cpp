@@ -3,7 +3,17 @@
 #include "host/U_Datamodule_Library.h"
 #include "host/U_Funcoes.h"
 #include "platform/db/Errors.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/TableView.h"
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -240,6 +250,56 @@ TEST(HabilitaControles, readOnlyEditsDisabledControlsUntouchedContainers)
     HabilitaControles(&panel, true);
     EXPECT_FALSE(inner->isReadOnly());
     EXPECT_TRUE(check->isEnabled() && memo->isEnabled() && button->isEnabled());
+}
+
+TEST(HabilitaControles, aLockedPanelOfTheKitsControlsTakesNoInput)
+{
+    db::Query orders;
+    orders.addField("NUMERO", db::FieldType::Integer);
+    orders.addField("PREVISAO", db::FieldType::Date);
+    orders.openLocal();
+    orders.append();
+    orders.fieldByName("NUMERO").setAsInteger(7);
+    orders.post();
+    db::DataSource ds(&orders);
+
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    auto* grid = new ui::Grid;
+    auto* view = grid->createView<ui::TableView>();
+    view->addColumn("NUMERO", "Número");
+    view->setDataSource(&ds);
+    auto* radio = new ui::RadioGroup("Frete");
+    radio->setItems({"CIF", "FOB"});
+    radio->setItemIndex(0);
+    auto* date = new ui::DBDateEdit;
+    auto* lookup = new ui::DBLookupComboBox;
+    for (QWidget* w : {static_cast<QWidget*>(grid), static_cast<QWidget*>(radio), static_cast<QWidget*>(date),
+                       static_cast<QWidget*>(lookup)})
+        layout->addWidget(w);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+
+    HabilitaControles(&panel, false);
+    for (QWidget* w : {static_cast<QWidget*>(grid), static_cast<QWidget*>(radio), static_cast<QWidget*>(date),
+                       static_cast<QWidget*>(lookup)})
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_9);   // a locked grid opens no editor
+    EXPECT_EQ(view->findChild<QLineEdit*>(), nullptr);
+    EXPECT_EQ(orders.fieldByName("NUMERO").asInteger(), 7);
+    const QPoint onIndicator(6, radio->button(1)->height() / 2);
+    QTest::mouseClick(radio->button(1), Qt::LeftButton, {}, onIndicator);
+    EXPECT_EQ(radio->itemIndex(), 0);
+
+    HabilitaControles(&panel, true);
+    EXPECT_TRUE(grid->isEnabled() && radio->isEnabled() && date->isEnabled() && lookup->isEnabled());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_9);
+    EXPECT_NE(view->findChild<QLineEdit*>(), nullptr);
+    QTest::mouseClick(radio->button(1), Qt::LeftButton, {}, onIndicator);
+    EXPECT_EQ(radio->itemIndex(), 1);
 }
 
 } // namespace

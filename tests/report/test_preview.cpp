@@ -1,9 +1,13 @@
 // The preview window driven by its keys, zoom list and print button.
 #include "Fixtures.h"
+#include "reports/U_Listagem.h"
 #include "reports/U_Preview.h"
 #include "platform/report/Output.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
+#include "platform/db/Query.h"
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/ToolButton.h"
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +15,8 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -148,4 +154,75 @@ TEST_F(PreviewFixture, PrintButtonAndCtrlPPrintTheRenderedPages)
     EXPECT_EQ(fixtures::pdfPages(dir.filePath("p1.pdf")), 4);
     EXPECT_TRUE(fixtures::pdfText(dir.filePath("p2.pdf")).contains("Prévia"));
     EXPECT_EQ(renders, 1);
+}
+
+TEST_F(PreviewFixture, PagingKeysWorkWhereverTheFocusIs)
+{
+    zoomTo("150%");
+    ASSERT_GT(vbar().maximum(), 0);
+    QTest::keyClick(preview.E_Pagina, Qt::Key_Tab);   // on to the zoom list
+    ASSERT_EQ(QApplication::focusWidget(), preview.CB_Zoom);
+    QTest::keyClick(preview.CB_Zoom, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(viewer().absolutePageNo(), 4);
+    QTest::keyClick(preview.CB_Zoom, Qt::Key_PageDown);
+    EXPECT_EQ(vbar().value(), 10 * vbar().singleStep());
+    EXPECT_EQ(preview.CB_Zoom->currentText(), "150%") << "paging keys do not choose a zoom";
+
+    preview.CB_Zoom->clearFocus();   // no control has the focus: the window takes the keys
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(&preview, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    QTest::keyClick(&preview, Qt::Key_Home);
+    EXPECT_EQ(vbar().value(), 0);
+    QTest::keyClick(&preview, Qt::Key_Down);
+    EXPECT_EQ(vbar().value(), vbar().singleStep());
+}
+
+TEST_F(PreviewFixture, ThePageIsWhitePaperAndCanBeSavedAsPdf)
+{
+    const QImage shot = viewer().viewport()->grab().toImage();
+    const int margin = viewer().deadSpace + 4;   // inside the page, in its blank margin
+    EXPECT_EQ(shot.pixelColor(margin, margin), QColor(Qt::white));
+    EXPECT_NE(viewer().palette().color(QPalette::Window), QColor(Qt::white)) << "white only as paper";
+
+    QTemporaryDir dir;
+    const QString base = dir.filePath("pendencias");
+    ui::ScriptedMessages messages;
+    messages.file(base).file(QString());
+    preview.B_SalvaPdf->click();
+    ASSERT_EQ(messages.last().via, ui::ShownMessage::Via::SaveFile);
+    EXPECT_EQ(fixtures::pdfPages(base + ".pdf"), 4);
+    EXPECT_TRUE(fixtures::pdfText(base + ".pdf").contains("Prévia"));
+    preview.B_SalvaPdf->click();   // cancelled: nothing more is written
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"pendencias.pdf"});
+    EXPECT_EQ(renders, 1);
+}
+
+TEST(ListingPreview, OpensShowingTheWholePage)
+{
+    db::Query q;
+    q.addField("CODIGO", db::FieldType::Integer);
+    q.openLocal();
+    q.append();
+    q.fieldByName("CODIGO").setAsInteger(1);
+    q.post();
+    ui::Column column;
+    column.fieldName = "CODIGO";
+    column.caption = "Código";
+    column.width = 60;
+    TListagemOrigem origin;
+    origin.DataSet = &q;
+    origin.Colunas.push_back(&column);
+    QString zoomShown;
+    Viewer::Zoom zoom = Viewer::Zoom::Percentage;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<TF_Preview*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        zoomShown = preview->CB_Zoom->currentText();
+        zoom = preview->ppViewer1->zoom();
+        preview->B_Sair->click();
+    });
+    TF_Listagem5::Imprime(origin, false, "Forma de Pagamento");
+    EXPECT_EQ(zoomShown, "Página Inteira");
+    EXPECT_EQ(zoom, Viewer::Zoom::WholePage);
 }

@@ -3,6 +3,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/ui/CharCase.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
@@ -14,6 +15,9 @@
 #include "platform/ui/Focus.h"
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ToolButton.h"
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -52,6 +56,56 @@ TEST(DateEdit, MaskTypingAndTheExitCheck)
         if (!c.accepted)
             EXPECT_EQ(messages.last().kind, ui::MsgKind::Error);
     }
+}
+
+TEST(ToolButton, ADisabledButtonLosesItsNavyCaptionAndGlyph)
+{
+    QWidget w;
+    auto* l = new QVBoxLayout(&w);
+    auto* button = new ui::ToolButton(QStringLiteral("Ordem de Compra"), ui::glyph(ui::Glyph::Search), QString());
+    l->addWidget(button);
+    showActive(w);
+    // Pixels clearly blue rather than grey: the navy of caption and glyph.
+    auto bluePixels = [&] {
+        const QImage img = button->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                n += c.blue() - qMax(c.red(), c.green()) > 40;
+            }
+        return n;
+    };
+    EXPECT_GT(bluePixels(), 20);
+    button->setEnabled(false);
+    EXPECT_EQ(bluePixels(), 0);
+    button->setEnabled(true);
+    EXPECT_GT(bluePixels(), 20);
+}
+
+TEST(CharCase, WhateverEntersAnUpperCaseEditIsUpperCase)
+{
+    QWidget w;
+    auto* l = new QVBoxLayout(&w);
+    auto* edit = new QLineEdit;
+    l->addWidget(edit);
+    edit->setText(QStringLiteral("já"));
+    ui::setCharCase(edit, ui::CharCase::Upper);
+    EXPECT_EQ(edit->text(), QStringLiteral("JÁ"));
+    showActive(w);
+    edit->setFocus();
+    edit->end(false);
+
+    QTest::keyClicks(edit, QStringLiteral(" em"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" falta"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    // A composed accent arrives from the input method: first as a preview, then committed.
+    QInputMethodEvent preedit(QStringLiteral("~"), {});
+    QApplication::sendEvent(edit, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral(" não"));
+    QApplication::sendEvent(edit, &commit);
+    EXPECT_EQ(edit->text(), QStringLiteral("JÁ EM FALTA NÃO"));
 }
 
 TEST(EnterNavigation, MovesToTheNextControlWithTheMemoAndGridRules)

@@ -94,7 +94,7 @@ TEST(ExitHandler, RefusalKeepsTheFocusAndTheNextControlIsNotEntered)
 TEST(ExitHandler, FailuresOtherThanAbortAreReportedAndAlsoKeepTheFocus)
 {
     QStringList reported;
-    ui::ErrorHandler previous = ui::setErrorHandler([&](std::exception_ptr e) {
+    ui::ErrorHandler previous = ui::setErrorHandler([&](QObject*, std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
         } catch (const std::exception& ex) {

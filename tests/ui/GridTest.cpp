@@ -8,6 +8,7 @@
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/QueryModel.h"
 #include <QHeaderView>
 #include <QScrollBar>
@@ -352,4 +353,63 @@ TEST_F(GridViews, FocusedRecordChangedFiresOnMovesAndOnReopen)
     q.close();
     q.open();
     EXPECT_EQ(rows, (QList<int>{-1, 0}));
+}
+
+// Types into whatever has the focus, one key at a time with the event loop running in between, as a
+// person's typing arrives.
+static void typeLikeAPerson(const QString& keys)
+{
+    for (QChar c : keys) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, c.toLatin1());
+        QTest::qWait(1);
+    }
+}
+
+TEST_F(GridViews, TypingIntoAFocusedDateCellStartsItsEditorAtTheFirstPosition)
+{
+    auto* view = place(new ui::TableView);
+    view->addColumn(QStringLiteral("NAME"), QStringLiteral("Nome"));
+    view->addColumn(QStringLiteral("DUE"), QStringLiteral("Prev. Entrega"), ui::Column::Editor::Date);
+    view->setDataSource(&ds);
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 1));
+    QApplication::processEvents();
+
+    ui::ScriptedMessages messages;
+    typeLikeAPerson(QStringLiteral("20122026"));
+    auto* editor = view->findChild<ui::DateEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("20/12/2026"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT due FROM ord WHERE id = 2")).toDateTime().date(), QDate(2026, 12, 20));
+}
+
+TEST_F(GridViews, AutoWidthColumnsShareTheGridsWidthAndFollowItsSize)
+{
+    auto* view = place(new ui::TableView);
+    for (auto [field, width] : {std::pair{"ID", 60}, std::pair{"NAME", 400}, std::pair{"DUE", 300}, std::pair{"VALOR", 300}})
+        view->addColumn(QString::fromLatin1(field)).width = width;
+    view->setDataSource(&ds);
+    view->setColumnAutoWidth(true);
+    QApplication::processEvents();
+
+    QHeaderView* h = view->horizontalHeader();
+    auto checkFits = [&] {
+        const int room = view->viewport()->width();
+        EXPECT_EQ(h->sectionViewportPosition(3) + h->sectionSize(3), room);   // the last column ends at the edge
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+        // Shares in proportion to the designed widths.
+        EXPECT_NEAR(double(h->sectionSize(1)) / h->sectionSize(3), 400.0 / 300.0, 0.05);
+        EXPECT_LT(h->sectionSize(0), h->sectionSize(1));
+    };
+    checkFits();
+    window.resize(1000, 400);
+    QApplication::processEvents();
+    checkFits();
+    view->setColumnAutoWidth(false);
+    EXPECT_EQ(h->sectionSize(1), 400);
 }

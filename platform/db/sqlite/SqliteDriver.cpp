@@ -7,12 +7,16 @@
 #include "platform/db/StatementWatch.h"
 #include "platform/db/oracle/Translator.h"
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QHash>
 #include <chrono>
 #include <cmath>
 #include <sqlite3.h>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace db::sqlite {
 
@@ -50,6 +54,155 @@ FieldType typeOfDeclaration(const char* decl)
     return FieldType::Unknown;
 }
 
+QString notADatabase(const QString& path)
+{
+    return QStringLiteral("O arquivo %1 não é um banco de dados; ele não foi alterado.").arg(path);
+}
+
+struct FileCheck {
+    bool readOnly = false;
+    bool immutable = false;   // read-only, in WAL mode, and its shared-memory file cannot be made
+};
+
+// What can be told of a database file before the engine touches it. A missing file or an empty one
+// becomes a database only when the connection asks to create it; anything that does not start like a
+// database file is refused unread. A file this process may not write to is opened for reading only.
+FileCheck checkFile(const QString& path, bool create)
+{
+    const QFileInfo info(path);
+    FileCheck check;
+    if (!info.exists()) {
+        if (!create)
+            throw DatabaseError(QStringLiteral("O banco de dados %1 não existe.").arg(path), SQLITE_CANTOPEN);
+        // Created owner-only: the file holds users, password hashes and mail settings. The engine gives
+        // its journal, log and shared-memory files the database's own permissions.
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw DatabaseError(QStringLiteral("Não foi possível criar o banco de dados %1: %2").arg(path, f.errorString()),
+                                SQLITE_CANTOPEN);
+        return check;
+    }
+    if (!info.isFile())
+        throw DatabaseError(QStringLiteral("%1 não é um arquivo de banco de dados.").arg(path), SQLITE_CANTOPEN);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("Não foi possível ler o banco de dados %1: %2").arg(path, f.errorString()),
+                            SQLITE_CANTOPEN);
+    const QByteArray header = f.read(100);
+    // An empty file whose log holds pages is a database whose first pages were not yet copied back.
+    const bool empty = header.isEmpty() && QFileInfo(path + QStringLiteral("-wal")).size() == 0;
+    if (empty && !create)
+        throw DatabaseError(QStringLiteral("O arquivo %1 está vazio, não é um banco de dados; ele não foi alterado.").arg(path),
+                            SQLITE_NOTADB);
+    if (!header.isEmpty() && (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3", 16))))
+        throw DatabaseError(notADatabase(path), SQLITE_NOTADB);
+    const QFileInfo folder(info.absolutePath());
+    const bool hasShm = QFileInfo::exists(path + QStringLiteral("-shm"));
+    check.readOnly = !info.isWritable() || (!folder.isWritable() && !hasShm);
+    // Byte 18 is 2 in a file in WAL mode: reading it needs the shared-memory file.
+    check.immutable = check.readOnly && !folder.isWritable() && !hasShm && header.size() > 18 && header[18] == 2;
+    return check;
+}
+
+// One value of a row read ahead, as the engine held it.
+struct Cell {
+    int storage = SQLITE_NULL;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;   // text (UTF-8) or blob
+};
+
+// The rest of a result read into memory, so that its statement no longer holds a read snapshot.
+struct ReadAhead {
+    std::vector<std::vector<Cell>> rows;   // rows[0] is the row the statement was on
+    size_t current = 0;
+    std::optional<DatabaseError> failure;  // raised when the reader gets past the last row read
+};
+
+// A column of the current row, read from the engine or from a row read ahead.
+struct EngineColumn {
+    sqlite3_stmt* s;
+    int c;
+    int storage() const { return sqlite3_column_type(s, c); }
+    qint64 integer() const { return sqlite3_column_int64(s, c); }
+    double real() const { return sqlite3_column_double(s, c); }
+    QString text() const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
+    }
+    QByteArray blob() const
+    {
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)), sqlite3_column_bytes(s, c));
+    }
+};
+
+struct CellColumn {
+    const Cell& cell;
+    int storage() const { return cell.storage; }
+    qint64 integer() const { return cell.storage == SQLITE_INTEGER ? cell.integer : qint64(cell.real); }
+    double real() const { return cell.storage == SQLITE_INTEGER ? double(cell.integer) : cell.real; }
+    QString text() const { return QString::fromUtf8(cell.bytes); }
+    QByteArray blob() const { return cell.bytes; }
+};
+
+template <class Column>
+QVariant typedValue(const Column& col, FieldType type)
+{
+    const int storage = col.storage();
+    if (storage == SQLITE_NULL)
+        return {};
+    switch (type) {
+    case FieldType::Date:
+    case FieldType::DateTime:
+        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
+            return cachedFromDayNumber(col.real());
+        if (storage == SQLITE_TEXT) {
+            const QString t = col.text();
+            const QDateTime dt = parseDayMonthYear(t);
+            return dt.isValid() ? QVariant(dt) : QVariant(t);
+        }
+        break;
+    case FieldType::Float:
+        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
+            return col.real();
+        break;
+    case FieldType::Integer:
+        if (storage == SQLITE_INTEGER)
+            return col.integer();
+        if (storage == SQLITE_FLOAT)   // a fraction in an integer column is kept, not cut
+            return col.real();
+        break;
+    case FieldType::Boolean:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return col.real() != 0;
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        if (storage != SQLITE_BLOB)
+            return col.text();
+        break;
+    default:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER: return col.integer();
+    case SQLITE_FLOAT: return col.real();
+    case SQLITE_TEXT: return col.text();
+    default: return col.blob();
+    }
+}
+
+// The engine's last error; a write refused because the file is read-only names the file.
+DatabaseError engineError(sqlite3* db)
+{
+    const int code = sqlite3_errcode(db);
+    if ((code & 0xff) == SQLITE_READONLY)
+        return DatabaseError(QStringLiteral("O banco de dados %1 está aberto somente para leitura; nada foi gravado.")
+                                 .arg(QString::fromUtf8(sqlite3_db_filename(db, "main"))),
+                             code);
+    return DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), code);
+}
+
 class SqliteConnection;
 
 class SqliteStatement final : public Statement {
@@ -78,7 +231,15 @@ public:
     {
         sqlite3_reset(checked());
         done_ = false;
+        onRow_ = false;
+        ahead_.reset();
     }
+
+    // Whether the statement stands on a row of its result, which keeps the engine's read snapshot of
+    // the connection open.
+    bool holdsSnapshot() const { return stmt_ && onRow_ && !ahead_; }
+    // Reads the rest of the result into memory and lets the snapshot go; the reader goes on unaware.
+    void readAhead();
 
     // The connection is closing: the statement stops working instead of touching a freed engine.
     void detach()
@@ -102,6 +263,8 @@ private:
     QByteArray key_;
     sqlite3_stmt* stmt_;
     bool done_ = false;
+    bool onRow_ = false;
+    std::unique_ptr<ReadAhead> ahead_;
     qint64 affected_ = 0;
 };
 
@@ -117,7 +280,7 @@ public:
     {
         if (inTransaction())
             throw DatabaseError(QStringLiteral("A transaction is already active"));
-        exec("BEGIN");
+        beginWrite();
     }
     void commit() override { exec("COMMIT"); }
     void rollback() override { exec("ROLLBACK"); }
@@ -125,10 +288,7 @@ public:
     QString driverName() const override { return QStringLiteral("SQLITE"); }
     QString userName() const override { return state(db_).user; }
 
-    [[noreturn]] void fail() const
-    {
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_errcode(db_));
-    }
+    [[noreturn]] void fail() const { throw engineError(db_); }
     void release(const QByteArray& key, sqlite3_stmt* stmt, SqliteStatement* owner);
     void stepStarts()
     {
@@ -137,6 +297,18 @@ public:
     }
     // Whether the watcher stopped the last step (also when a server function saw it first).
     bool interrupted() const { return interrupted_; }
+
+    // Outside a transaction each statement sees what is committed when it starts, as on a server. A
+    // result still being read (a grid fetches rows as it shows them) would hold the connection on an
+    // older snapshot: every later statement would read old data, and a write would need to upgrade that
+    // snapshot, which the engine refuses at once when another connection wrote meanwhile. Such results
+    // are read to their end into memory first.
+    void settleCursors(const SqliteStatement* starting)
+    {
+        for (SqliteStatement* s : live_)
+            if (s != starting && s->holdsSnapshot())
+                s->readAhead();
+    }
 
 private:
     struct Cached {
@@ -151,10 +323,21 @@ private:
             fail();
     }
     void close();
+    // A transaction meant to write takes the write lock when it starts, where the busy timeout lets it
+    // wait for another writer. Started as a reader it would have to upgrade its lock later, which the
+    // engine refuses at once when another connection wrote meanwhile. A read-only file cannot be
+    // locked for writing; its transactions stay plain.
+    void beginWrite()
+    {
+        settleCursors(nullptr);
+        exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
+    }
+
     void applyCacheSettings(const QStringList& params);
     static int progress(void* self);
 
     sqlite3* db_ = nullptr;
+    bool readOnly_ = false;
     std::chrono::steady_clock::time_point stepStart_;
     bool interrupted_ = false;
     QHash<QString, Cached> translations_;
@@ -223,11 +406,24 @@ bool SqliteStatement::step()
     sqlite3_stmt* s = checked();
     if (done_)
         return false;
+    if (ahead_) {
+        if (++ahead_->current < ahead_->rows.size())
+            return true;
+        done_ = true;
+        if (ahead_->failure)
+            throw *ahead_->failure;
+        return false;
+    }
+    if (!onRow_ && conn_ && sqlite3_get_autocommit(sqlite3_db_handle(s)))
+        conn_->settleCursors(this);
     if (conn_)
         conn_->stepStarts();
     const int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        onRow_ = true;
         return true;
+    }
+    onRow_ = false;
     if (rc == SQLITE_DONE) {
         done_ = true;
         affected_ = sqlite3_stmt_readonly(s) ? 0 : sqlite3_changes64(sqlite3_db_handle(s));
@@ -236,16 +432,79 @@ bool SqliteStatement::step()
     sqlite3* db = sqlite3_db_handle(s);
     const DatabaseError err = conn_ && conn_->interrupted()
         ? DatabaseError(QStringLiteral("interrupted"), kStatementInterrupted)
-        : DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
+        : engineError(db);
     sqlite3_reset(s);
     done_ = true;
     throw err;
 }
 
+void SqliteStatement::readAhead()
+{
+    auto ahead = std::make_unique<ReadAhead>();
+    const int columns = sqlite3_column_count(stmt_);
+    auto capture = [&] {
+        std::vector<Cell>& row = ahead->rows.emplace_back(size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            Cell& cell = row[size_t(c)];
+            cell.storage = sqlite3_column_type(stmt_, c);
+            if (cell.storage == SQLITE_INTEGER)
+                cell.integer = sqlite3_column_int64(stmt_, c);
+            else if (cell.storage == SQLITE_FLOAT)
+                cell.real = sqlite3_column_double(stmt_, c);
+            else if (cell.storage != SQLITE_NULL)
+                cell.bytes = EngineColumn{stmt_, c}.blob();
+        }
+    };
+    capture();
+    for (int rc = sqlite3_step(stmt_);; rc = sqlite3_step(stmt_)) {
+        if (rc == SQLITE_ROW) {
+            capture();
+            continue;
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3* db = sqlite3_db_handle(stmt_);
+            ahead->failure = DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
+        }
+        break;
+    }
+    sqlite3_reset(stmt_);
+    ahead_ = std::move(ahead);
+}
+
+QVariant SqliteStatement::value(int column, FieldType type) const
+{
+    if (ahead_)
+        return typedValue(CellColumn{ahead_->rows[ahead_->current][size_t(column)]}, type);
+    return typedValue(EngineColumn{stmt_, column}, type);
+
 RawValue SqliteStatement::raw(int column, FieldType type) const
 {
-    sqlite3_stmt* s = stmt_;
+    const bool text = type == FieldType::String || type == FieldType::Memo;
     RawValue v;
+    if (ahead_) {
+        const Cell& cell = ahead_->rows[ahead_->current][size_t(column)];
+        switch (cell.storage) {
+        case SQLITE_NULL: return v;
+        case SQLITE_INTEGER:
+            if (text)
+                return {RawValue::Other};   // value() has the rule for a number read as text
+            v.kind = RawValue::Integer;
+            v.integer = cell.integer;
+            return v;
+        case SQLITE_FLOAT:
+            if (text)
+                return {RawValue::Other};
+            v.kind = RawValue::Real;
+            v.real = cell.real;
+            return v;
+        default:
+            v.kind = cell.storage == SQLITE_BLOB ? RawValue::Bytes : RawValue::Text;
+            v.data = cell.bytes.constData();
+            v.size = int(cell.bytes.size());
+            return v;
+        }
+    }
+    sqlite3_stmt* s = stmt_;
     switch (sqlite3_column_type(s, column)) {
     case SQLITE_NULL: return v;
     case SQLITE_INTEGER:
@@ -275,8 +534,6 @@ RawValue SqliteStatement::raw(int column, FieldType type) const
     return v;
 }
 
-QVariant SqliteStatement::value(int column, FieldType type) const { return valueOf(raw(column, type), type); }
-
 SqliteConnection::SqliteConnection(const QStringList& params)
 {
     const QString path = paramLine(params, QStringLiteral("SERVER NAME"));
@@ -284,20 +541,29 @@ SqliteConnection::SqliteConnection(const QStringList& params)
         throw DatabaseError(QStringLiteral("The parameter SERVER NAME (the database file) is missing"));
     const bool create = paramLine(params, QStringLiteral("CREATE")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
     const bool memory = path == QLatin1String(":memory:");
-    if (!memory && !create && !QFileInfo::exists(path))
-        throw DatabaseError(QStringLiteral("Database file not found: %1").arg(path), SQLITE_CANTOPEN);
+    const FileCheck file = memory ? FileCheck{} : checkFile(path, create);
+    readOnly_ = file.readOnly;
     // One thread uses a connection at a time, so the engine needs no lock around every call.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+    int flags = SQLITE_OPEN_NOMUTEX;
+    QByteArray name = path.toUtf8();
+    if (readOnly_) {
+        // Read through a URI so that a file in a folder nobody may write to is read as it is.
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?mode=ro";
+        if (file.immutable)
+            name += "&immutable=1";
+    } else {
+        flags |= SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    }
+    const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw DatabaseError(QStringLiteral("Cannot open database file %1: %2").arg(path, msg), rc);
+        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, msg), rc);
     }
     try {
         sqlite3_busy_timeout(db_, 5000);
-        exec("PRAGMA journal_mode=WAL");   // also reads the header: a foreign file fails here
         exec("PRAGMA foreign_keys=ON");
         exec("PRAGMA case_sensitive_like=ON");
         applyCacheSettings(params);
@@ -313,10 +579,16 @@ SqliteConnection::SqliteConnection(const QStringList& params)
             st.pinnedNow = toDayNumber(dt);
         }
         registerOracleFunctions(db_);
+        // The hooks decide whether the file is one this program may use (its application id, its schema)
+        // before anything is written to it; switching the journal writes the file's header.
         for (const ConnectionHook& hook : connectionHooks())
             hook(db_, params);
-    } catch (const DatabaseError&) {
+        if (!readOnly_)
+            exec("PRAGMA journal_mode=WAL");
+    } catch (const DatabaseError& e) {
         close();
+        if (e.code() == SQLITE_NOTADB)
+            throw DatabaseError(notADatabase(path), SQLITE_NOTADB);
         throw;
     } catch (const std::exception& e) {
         close();
@@ -453,15 +725,24 @@ void SqliteConnection::executeBlock(const QString& oracleBlock, const QVariantMa
     for (auto it = types.cbegin(); it != types.cend(); ++it)
         kinds.insert(it.key().toUpper(), it.value());
 
-    // Oracle undoes a failing block back to its last COMMIT; the savepoint gives the same.
-    exec("SAVEPOINT orvik_block");
+    // Oracle undoes a failing block back to its last COMMIT; the savepoint gives the same. Outside a
+    // transaction the block opens its own, as a writer (see beginWrite), and commits it at the end.
+    bool own = false;
+    auto begin = [&] {
+        if (!inTransaction()) {
+            beginWrite();
+            own = true;
+        }
+        exec("SAVEPOINT orvik_block");
+    };
+    begin();
     try {
         for (const oracle::BlockStep& step : block->steps) {
             if (step.kind == oracle::BlockStep::Commit) {
                 exec("RELEASE orvik_block");
                 if (inTransaction())
                     exec("COMMIT");
-                exec("SAVEPOINT orvik_block");
+                begin();
                 continue;
             }
             const QByteArray key = step.statement.sql.toUtf8();
@@ -478,9 +759,13 @@ void SqliteConnection::executeBlock(const QString& oracleBlock, const QVariantMa
             }
         }
         exec("RELEASE orvik_block");
+        if (own && inTransaction())
+            exec("COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK TO orvik_block", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "RELEASE orvik_block", nullptr, nullptr, nullptr);
+        if (own && inTransaction())
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
