@@ -476,6 +476,7 @@ QVariant SqliteStatement::value(int column, FieldType type) const
     if (ahead_)
         return typedValue(CellColumn{ahead_->rows[ahead_->current][size_t(column)]}, type);
     return typedValue(EngineColumn{stmt_, column}, type);
+}
 
 RawValue SqliteStatement::raw(int column, FieldType type) const
 {
