@@ -10,12 +10,14 @@
 #include "host/U_Funcoes.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
+#include "platform/db/StatementWatch.h"
 #include "platform/ui/BandedTableView.h"
 #include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/LongStatement.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolButton.h"
@@ -270,7 +272,6 @@ double TF_Follow_Up::materialSelecionado() const
 
 void TF_Follow_Up::b_executaClick()
 {
-    Q_Principal.close();
     followup::OverviewFilter filter;
     filter.company = empresaSelecionada();
     filter.material = materialSelecionado();
@@ -285,7 +286,16 @@ void TF_Follow_Up::b_executaClick()
     }
     filter.headOffice = CheckBox1->isChecked();
     followup::bindSupplierTotals(Q_Principal, filter);
-    Q_Principal.open();
+    // Large databases take seconds here: busy cursor and status text, and Esc gives the previous rows back.
+    ui::LongStatement wait(cxGrid1);
+    try {
+        Q_Principal.reopen();
+    } catch (const db::DatabaseError& e) {
+        if (!db::isInterruption(e)) {
+            Q_Principal.close();
+            throw;
+        }
+    }
 }
 
 void TF_Follow_Up::ExecutarConsulta1Click()

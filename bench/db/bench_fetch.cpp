@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
+#include <vector>
 #include <sqlite3.h>
 
 namespace {
@@ -57,25 +59,28 @@ void makeData(const QString& path, int rows)
     sqlite3_close(db);
 }
 
-// Our stack: every value read through its field the way screens read them.
+// Our stack: every value read through its field the way screens read them. The time includes closing
+// the query and freeing its rows, which the raw reference pays too.
 double viaQuery(double& checksum)
 {
     CpuTimer t;
-    db::Query q;
-    q.setSql(QString::fromLatin1(kSelect));
-    q.open();
-    db::Field* f[10];
-    for (int i = 0; i < 10; ++i)
-        f[i] = &q.field(i);
     double sum = 0;
     qint64 chars = 0;
-    for (; !q.eof(); q.next()) {
-        for (int i = 0; i < 10; ++i) {
-            switch (kKinds[i]) {
-            case Int:
-            case Real: sum += f[i]->asFloat(); break;
-            case Text: chars += f[i]->asString().size(); break;
-            case Date: sum += f[i]->asDateTime().date().day(); break;
+    {
+        db::Query q;
+        q.setSql(QString::fromLatin1(kSelect));
+        q.open();
+        db::Field* f[10];
+        for (int i = 0; i < 10; ++i)
+            f[i] = &q.field(i);
+        for (; !q.eof(); q.next()) {
+            for (int i = 0; i < 10; ++i) {
+                switch (kKinds[i]) {
+                case Int:
+                case Real: sum += f[i]->asFloat(); break;
+                case Text: chars += f[i]->asString().size(); break;
+                case Date: sum += f[i]->asDateTime().date().day(); break;
+                }
             }
         }
     }
@@ -85,7 +90,8 @@ double viaQuery(double& checksum)
 }
 
 // The reference: the same translated text stepped with sqlite3_column_*. With toQt the values are also
-// turned into the Qt types a screen ends up with (QString, QDateTime), as a second, fairer reference.
+// turned into the Qt types a screen ends up with (QString, QDateTime, through the same date cache the
+// query uses), as a second, fairer reference.
 double viaRawApi(const QString& path, bool toQt, double& checksum)
 {
     const QByteArray translated = db::oracle::translateForSqlite(QString::fromLatin1(kSelect))->sql.toUtf8();
@@ -110,7 +116,7 @@ double viaRawApi(const QString& path, bool toQt, double& checksum)
             }
             case Date: {
                 const double d = sqlite3_column_double(st, i);
-                sum += toQt ? db::fromDayNumber(d).date().day() : d;
+                sum += toQt ? db::cachedFromDayNumber(d).date().day() : d;
                 break;
             }
             }
@@ -122,6 +128,28 @@ double viaRawApi(const QString& path, bool toQt, double& checksum)
     const double ms = double(t.nsecsElapsed()) / 1e6;
     checksum = sum + double(chars);
     return ms;
+}
+
+// Resident memory grown by holding every fetched row of the result, per row.
+void memoryPerRow(int rows)
+{
+    auto residentBytes = [] {
+        long pages = 0, resident = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(f);
+        }
+        return double(resident) * 4096.0;
+    };
+    malloc_trim(0);   // what earlier rounds freed must not be counted as reused
+    const double before = residentBytes();
+    db::Query q;
+    q.setSql(QString::fromLatin1(kSelect));
+    q.open();
+    q.recordCount();
+    const double after = residentBytes();
+    std::printf("memory held per fetched row:    %8.0f bytes\n", (after - before) / rows);
 }
 
 void reopenCost()
@@ -170,21 +198,40 @@ int main(int argc, char** argv)
     database.open();
 
     double c1 = 0, c2 = 0, c3 = 0;
-    viaRawApi(path, false, c1);   // warm the page cache
-    double raw = 1e300, rawQt = 1e300, ours = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        raw = std::min(raw, viaRawApi(path, false, c1));
-        rawQt = std::min(rawQt, viaRawApi(path, true, c2));
-        ours = std::min(ours, viaQuery(c3));
+    viaRawApi(path, false, c1);   // the file into the OS cache, for both sides alike
+    // Cold: the first fetch of each kind in this process (empty date cache, fresh heap).
+    const double oursCold = viaQuery(c3);
+    const double rawQtCold = viaRawApi(path, true, c2);
+    const int rounds = 5;
+    std::vector<double> raw, rawQt, ours;
+    for (int round = 0; round < rounds; ++round) {
+        raw.push_back(viaRawApi(path, false, c1));
+        rawQt.push_back(viaRawApi(path, true, c2));
+        ours.push_back(viaQuery(c3));
     }
     if (c2 != c3)
         std::printf("warning: checksums differ (%f vs %f)\n", c2, c3);
-    std::printf("fetch %d rows, best of 3 (thread CPU time):\n", rows);
-    std::printf("raw C API, C values:            %8.1f ms\n", raw);
-    std::printf("raw C API, Qt values:           %8.1f ms\n", rawQt);
-    std::printf("Query + fields:                 %8.1f ms\n", ours);
-    std::printf("ratio Query / raw C values:     %8.2f\n", ours / raw);
-    std::printf("ratio Query / raw Qt values:    %8.2f\n", ours / rawQt);
+    auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> ratioC, ratioQt;
+    for (int i = 0; i < rounds; ++i) {
+        ratioC.push_back(ours[size_t(i)] / raw[size_t(i)]);
+        ratioQt.push_back(ours[size_t(i)] / rawQt[size_t(i)]);
+    }
+    std::printf("fetch %d rows, %d warm rounds (thread CPU time, best / median):\n", rows, rounds);
+    std::printf("raw C API, C values:            %8.1f / %8.1f ms\n", best(raw), median(raw));
+    std::printf("raw C API, Qt values:           %8.1f / %8.1f ms\n", best(rawQt), median(rawQt));
+    std::printf("Query + fields (with close):    %8.1f / %8.1f ms\n", best(ours), median(ours));
+    std::printf("cold, first in process:  Query %8.1f ms, raw Qt values %8.1f ms\n", oursCold, rawQtCold);
+    std::printf("ratio Query / raw C values:     %8.2f / %8.2f (min / median per round)\n", best(ratioC),
+                median(ratioC));
+    std::printf("ratio Query / raw Qt values:    %8.2f / %8.2f (min / median per round)\n", best(ratioQt),
+                median(ratioQt));
+    std::printf("ratio cold Query / cold raw Qt: %8.2f\n", oursCold / rawQtCold);
+    memoryPerRow(rows);
     reopenCost();
     return 0;
 }

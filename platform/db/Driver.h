@@ -10,6 +10,20 @@
 
 namespace db {
 
+// A column of the current row as the engine holds it, before any Qt type is built. Text and bytes point
+// into the engine's memory and stay valid only until the statement moves on.
+struct RawValue {
+    enum Kind : unsigned char { Null, Integer, Real, Text, Bytes, Other };
+    Kind kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char* data = nullptr;
+    int size = 0;
+};
+
+// The value a raw column gives when read as type (the rule every driver's value() follows).
+QVariant valueOf(const RawValue& raw, FieldType type);
+
 // A prepared statement with its result cursor. Parameters are addressed by their position in
 // parameterNames() (each distinct name once, upper case, in order of first occurrence).
 class Statement {
@@ -26,6 +40,14 @@ public:
     virtual FieldType columnType(int column) const = 0;
     // The value of a column of the current row, typed by type (Unknown: as the engine holds it).
     virtual QVariant value(int column, FieldType type) const = 0;
+    // The same column without Qt types, for rows kept in compact form; a text column (String, Memo)
+    // gives numbers as the engine writes them. Other: the driver cannot, ask value().
+    virtual RawValue raw(int column, FieldType type) const
+    {
+        (void)column;
+        (void)type;
+        return {RawValue::Other};
+    }
     // Rows changed by the last execution of an INSERT/UPDATE/DELETE.
     virtual qint64 rowsAffected() const = 0;
     virtual void reset() = 0;

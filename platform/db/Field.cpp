@@ -1,6 +1,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/DisplayFormat.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include <cmath>
@@ -111,7 +112,18 @@ Field::Field(Query* dataSet, const QString& fieldName, FieldType type)
 
 QVariant Field::value() const { return dataSet_ ? dataSet_->currentValue(index_) : QVariant(); }
 QVariant Field::oldValue() const { return dataSet_ ? dataSet_->currentOldValue(index_) : QVariant(); }
-bool Field::isNull() const { return value().isNull(); }
+
+// The quick reads below give what value() would, straight from a fetched record's cell, for the cases
+// where no conversion rule applies; anything else goes the long way.
+bool Field::fetchedCell(RawValue& raw) const { return dataSet_ && dataSet_->currentRaw(index_, raw); }
+
+bool Field::isNull() const
+{
+    RawValue raw;
+    if (fetchedCell(raw))
+        return raw.kind == RawValue::Null;
+    return value().isNull();
+}
 
 void Field::setValue(const QVariant& v)
 {
@@ -133,6 +145,13 @@ void Field::setValue(const QVariant& v)
 
 QString Field::asString() const
 {
+    RawValue raw;
+    if (type_ != FieldType::Date && type_ != FieldType::DateTime && fetchedCell(raw)) {
+        if (raw.kind == RawValue::Text)
+            return QString::fromUtf8(raw.data, raw.size);
+        if (raw.kind == RawValue::Null)
+            return {};
+    }
     const QVariant v = value();
     if (v.isNull())
         return {};
@@ -147,6 +166,15 @@ QString Field::asString() const
 
 double Field::asFloat() const
 {
+    RawValue raw;
+    if (type_ != FieldType::Date && type_ != FieldType::DateTime && fetchedCell(raw)) {
+        if (raw.kind == RawValue::Real)
+            return raw.real;
+        if (raw.kind == RawValue::Integer)
+            return double(raw.integer);
+        if (raw.kind == RawValue::Null)
+            return 0;
+    }
     const QVariant v = value();
     switch (v.typeId()) {
     case QMetaType::Double: return v.toDouble();
@@ -175,7 +203,19 @@ qint64 Field::asInteger() const
     }
 }
 
-QDateTime Field::asDateTime() const { return toDateTime(value()); }
+QDateTime Field::asDateTime() const
+{
+    RawValue raw;
+    if ((type_ == FieldType::Date || type_ == FieldType::DateTime) && fetchedCell(raw)) {
+        if (raw.kind == RawValue::Real)
+            return cachedFromDayNumber(raw.real);
+        if (raw.kind == RawValue::Integer)
+            return cachedFromDayNumber(double(raw.integer));
+        if (raw.kind == RawValue::Null)
+            return {};
+    }
+    return toDateTime(value());
+}
 
 bool Field::asBoolean() const
 {

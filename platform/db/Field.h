@@ -9,6 +9,7 @@
 namespace db {
 
 class Query;
+struct RawValue;
 
 class Field {
 public:
@@ -71,6 +72,8 @@ public:
     bool isLarge() const { return type_ == FieldType::Blob || type_ == FieldType::Memo; }
 
 private:
+    bool fetchedCell(RawValue& raw) const;
+
     Query* dataSet_;
     QString name_;
     FieldType type_;

@@ -32,6 +32,26 @@ QVariant Query::Impl::shown(const QVariant& v, int fieldIndex) const
     }
 }
 
+QVariant Query::Impl::stored(const Row& row, int fieldIndex) const
+{
+    if (row.values)
+        return row.values[size_t(fieldIndex)];
+    if (!row.packed || fieldIndex >= storedColumns)
+        return {};
+    return store.value(row.packed, storedColumns, fieldIndex, columnType[size_t(fieldIndex)]);
+}
+
+void Query::Impl::materialize(Row& row) const
+{
+    if (row.values)
+        return;
+    const int n = fieldCount();
+    Values v(new QVariant[size_t(n)]);
+    for (int i = 0; i < n; ++i)
+        v[size_t(i)] = stored(row, i);
+    row.values = std::move(v);
+}
+
 Query::Query(const QString& dbName) : databaseName(dbName), d(std::make_unique<Impl>())
 {
     d->q = this;
@@ -96,27 +116,20 @@ bool Query::Impl::fetchOne()
         cursor.reset();   // gives the prepared statement back to the connection
         return false;
     }
-    const int count = fieldCount();
-    QVariant* v = rows.emplace_back(newValues(count), count).values.get();
-    const int n = int(columnField.size());
-    for (int c = 0; c < n; ++c)
-        v[columnField[size_t(c)]] = cursor->value(c, columnType[size_t(c)]);
+    storeCurrentRow();
     return true;
 }
 
-QVariant* Query::Impl::newValues(int n)
+// Fields follow the result's columns one to one once open, so column c is field c.
+void Query::Impl::storeCurrentRow()
 {
-    if (blockFree < size_t(n)) {
-        const size_t count = std::max<size_t>(size_t(n), 8192);
-        blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(count * sizeof(QVariant)));
-        blockNext = reinterpret_cast<QVariant*>(blocks.back().get());
-        blockFree = count;
+    const int n = storedColumns;
+    for (int c = 0; c < n; ++c) {
+        rawCells[size_t(c)] = cursor->raw(c, columnType[size_t(c)]);
+        if (rawCells[size_t(c)].kind == RawValue::Other)
+            otherCells[size_t(c)] = cursor->value(c, columnType[size_t(c)]);
     }
-    QVariant* values = blockNext;
-    std::uninitialized_value_construct_n(values, n);
-    blockNext += n;
-    blockFree -= size_t(n);
-    return values;
+    rows.emplace_back(store.add(rawCells.data(), n, otherCells.data()));
 }
 
 bool Query::Impl::fetchTo(int index)
@@ -191,7 +204,7 @@ void setSelectOnly(Query& query, bool on)
 
 bool isSelectOnly(const Query& query) { return selectOnlyQueries().contains(&query); }
 
-void Query::Impl::openCursor()
+std::unique_ptr<Statement> Query::Impl::runStatement(bool& hasRow)
 {
     Connection& conn = q->database().connection();
     takeMasterValues();
@@ -204,7 +217,20 @@ void Query::Impl::openCursor()
     if (isSelectOnly(*q) && !st->readOnly())
         throw DatabaseError(kSelectOnly);
     bindParams(*st);
-    const bool hasRow = st->step();
+    hasRow = st->step();
+    return st;
+}
+
+void Query::Impl::openCursor()
+{
+    bool hasRow = false;
+    std::unique_ptr<Statement> st;
+    if (started) {
+        st = std::move(started);
+        hasRow = startedHasRow;
+    } else {
+        st = runStatement(hasRow);
+    }
 
     // Fields: the persistent ones in their order, then one per remaining column.
     const int columns = st->columnCount();
@@ -268,11 +294,11 @@ void Query::Impl::openCursor()
     deleted.clear();
     cursor = std::move(st);
     fetchedAll = false;
+    storedColumns = columns;
+    rawCells.assign(size_t(columns), RawValue());
+    otherCells.assign(size_t(columns), QVariant());
     if (hasRow) {
-        // the first row is already stepped: store it without stepping again
-        Row& row = rows.emplace_back(newValues(fieldCount()), fieldCount());
-        for (int c = 0; c < columns; ++c)
-            row.values[size_t(columnField[size_t(c)])] = cursor->value(c, columnType[size_t(c)]);
+        storeCurrentRow();   // the first row is already stepped
     } else {
         fetchedAll = true;
         cursor.reset();
@@ -292,9 +318,8 @@ void Query::Impl::closeCursor()
     rows.clear();
     deleted.clear();
     backup.reset();
-    blocks.clear();   // after every record that points into them
-    blockNext = nullptr;
-    blockFree = 0;
+    store.clear();   // after every record that points into it
+    storedColumns = 0;
     applying = nullptr;
     restorePersistentFields();   // dynamic fields live only while open
     columnField.clear();
@@ -438,6 +463,28 @@ void Query::refresh()
         d->cur = int(d->rows.size()) - 1;
     }
     notifyDataChange(nullptr);
+}
+
+void Query::reopen()
+{
+    if (!d->active || d->local) {
+        close();
+        open();
+        return;
+    }
+    d->checkBrowseMode();
+    bool hasRow = false;
+    std::unique_ptr<Statement> st = d->runStatement(hasRow);   // a failure leaves everything as it was
+    d->started = std::move(st);
+    d->startedHasRow = hasRow;
+    try {
+        close();
+        open();
+    } catch (...) {
+        d->started.reset();
+        throw;
+    }
+    d->started.reset();
 }
 
 // --- fields --------------------------------------------------------------------------------------------
@@ -631,7 +678,7 @@ bool Query::locate(const QStringList& fieldNames, const QVariantList& values, bo
         const Row& row = d->rows[size_t(r)];
         bool all = true;
         for (size_t k = 0; k < fs.size() && all; ++k)
-            all = sameValue(d->shown(row.values[size_t(fs[k]->index())], fs[k]->index()), values[int(k)],
+            all = sameValue(d->shownAt(row, fs[k]->index()), values[int(k)],
                             fs[k]->dataType(), caseInsensitive);
         if (all) {
             if (beforeScroll)
@@ -651,7 +698,7 @@ QVariant Query::valueAt(int row, int fieldIndex)
 {
     if (!d->active || fieldIndex < 0 || fieldIndex >= d->fieldCount() || !d->fetchTo(row))
         return {};
-    return d->shown(d->rows[size_t(row)].values[size_t(fieldIndex)], fieldIndex);
+    return d->shownAt(d->rows[size_t(row)], fieldIndex);
 }
 
 QVariant Query::currentValue(int fieldIndex) const
@@ -659,7 +706,17 @@ QVariant Query::currentValue(int fieldIndex) const
     const Row* r = d->currentRow();
     if (!r || fieldIndex < 0 || fieldIndex >= d->fieldCount())
         return {};
-    return d->shown(r->values[size_t(fieldIndex)], fieldIndex);
+    return d->shownAt(*r, fieldIndex);
+}
+
+bool Query::currentRaw(int fieldIndex, RawValue& out) const
+{
+    const Row* r = d->currentRow();
+    if (!r || r->values || !r->packed || fieldIndex < 0 || fieldIndex >= d->storedColumns ||
+        d->columnType[size_t(fieldIndex)] == FieldType::Boolean)
+        return false;
+    out = d->store.cell(r->packed, d->storedColumns, fieldIndex);
+    return out.kind != RawValue::Other;
 }
 
 QVariant Query::currentOldValue(int fieldIndex) const
@@ -675,7 +732,7 @@ QVariant Query::currentOldValue(int fieldIndex) const
         return d->shown(r->original[i], fieldIndex);
     if (r != d->applying && d->state == DataSetState::Edit && d->backup)
         return d->shown(d->backup[i], fieldIndex);
-    return d->shown(r->values[i], fieldIndex);
+    return d->shownAt(*r, fieldIndex);
 }
 
 } // namespace db

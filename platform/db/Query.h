@@ -18,6 +18,7 @@ namespace db {
 class DataSource;
 class UpdateSql;
 class Database;
+struct RawValue;
 
 enum class UpdateAction { Fail, Abort, Skip, Retry, Applied };
 
@@ -55,6 +56,10 @@ public:
     bool isLocal() const;
     // Re-runs the statement keeping the position on the same record number where possible.
     void refresh();
+    // Closes and opens again with the current parameter values, but runs the new statement first: when
+    // it fails (or is interrupted) the dataset stays open with the rows it had. The close and open events
+    // run once the new statement has its first row.
+    void reopen();
 
     // --- fields ------------------------------------------------------------------------------------
     // Persistent fields: defined before open, kept across close/open, with their display settings.
@@ -177,6 +182,9 @@ public:
     // Row-level access for fields.
     QVariant currentValue(int fieldIndex) const;
     QVariant currentOldValue(int fieldIndex) const;
+    // The current record's cell of a field as the engine gave it, for quick reads by fields; false when
+    // the record is not as fetched (edited, inserted, local) or the cell needs currentValue's rules.
+    bool currentRaw(int fieldIndex, RawValue& out) const;
     void setCurrentValue(int fieldIndex, const QVariant& v);
 
     Database& database() const;   // DatabaseError when no Database of that name exists

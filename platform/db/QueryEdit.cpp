@@ -72,6 +72,7 @@ void Query::edit()
     if (beforeEdit)
         beforeEdit(*this);
     Row* row = d->currentRow();
+    d->materialize(*row);
     d->backup = copyValues(row->values.get(), d->fieldCount());
     d->modified = false;
     d->setState(DataSetState::Edit);
@@ -132,7 +133,7 @@ void Query::post()
         beforePost(*this);
     Row* row = d->currentRow();
     for (auto& f : d->fields)
-        if (f->required && row->values[size_t(f->index())].isNull())
+        if (f->required && d->stored(*row, f->index()).isNull())
             throw DatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->label()));
     const bool inserting = d->state == DataSetState::Insert;
     if (d->local) {
@@ -211,6 +212,7 @@ void Query::remove()
     Row* row = d->currentRow();
     if (!d->local && cachedUpdates) {
         if (row->status != RowStatus::Inserted) {
+            d->materialize(*row);
             if (!row->original)
                 row->original = copyValues(row->values.get(), d->fieldCount());
             if (row->status == RowStatus::Unmodified)
@@ -246,6 +248,7 @@ void Query::setCurrentValue(int fieldIndex, const QVariant& v)
     Row* row = d->currentRow();
     if (!row || fieldIndex < 0 || fieldIndex >= d->fieldCount())
         throw DatabaseError(QStringLiteral("Field index out of range"));
+    d->materialize(*row);
     row->values[size_t(fieldIndex)] = v;
     d->modified = true;
 }

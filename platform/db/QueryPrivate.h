@@ -2,6 +2,7 @@
 // Internal state of a Query, shared by its source files. Not for use outside the access layer.
 #include "platform/db/Driver.h"
 #include "platform/db/Query.h"
+#include "platform/db/RowStore.h"
 #include <memory>
 #include <cstddef>
 #include <vector>
@@ -10,31 +11,21 @@ namespace db {
 
 enum class RowStatus : unsigned char { Unmodified, Modified, Inserted, Deleted };
 
-// Frees a record's values. Fetched records take theirs from the query's blocks: those values are only
-// destroyed here, their memory goes with the blocks when the query closes.
-struct ValuesDeleter {
-    int inBlock = 0;   // how many values, when they live in a block
-    void operator()(QVariant* p) const
-    {
-        if (inBlock)
-            std::destroy_n(p, inBlock);
-        else
-            delete[] p;
-    }
-};
-using Values = std::unique_ptr<QVariant[], ValuesDeleter>;
+using Values = std::unique_ptr<QVariant[]>;
 
-// One record: its values in field order, and the values as read while a cached change waits.
+// One record: as fetched (packed, in the query's row store) until a change needs its values as QVariants,
+// and the values as read while a cached change waits.
 struct Row {
     explicit Row(int n) : values(new QVariant[size_t(n)]) {}
-    Row(QVariant* inBlock, int n) : values(inBlock, ValuesDeleter{n}) {}
+    explicit Row(const std::byte* fetched) : packed(fetched) {}
     Row(Row&&) noexcept = default;
     Row& operator=(Row&&) noexcept = default;
-    Values values;
+    const std::byte* packed = nullptr;
+    Values values;   // when set, the record's values (packed is then stale)
     Values original;
-    RowStatus status = RowStatus::Unmodified;
     quint64 changeSeq = 0;   // order of the first cached change
     int deletedAt = -1;      // position a cached delete took it from
+    RowStatus status = RowStatus::Unmodified;
 };
 
 struct Query::Impl {
@@ -49,16 +40,19 @@ struct Query::Impl {
     std::vector<FieldType> columnType;    // how each column is read
 
     std::unique_ptr<Statement> cursor;    // rows not yet fetched; null once all are
+    std::unique_ptr<Statement> started;   // run by reopen, taken by the next openCursor
+    bool startedHasRow = false;
     Database* db = nullptr;               // registered with while open
     bool active = false;
     bool local = false;
     bool fetchedAll = true;
 
-    // Fetched values are carved from blocks of many rows; declared before the rows that point into them.
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
-    QVariant* blockNext = nullptr;
-    size_t blockFree = 0;   // values still free in the last block
-    QVariant* newValues(int n);
+    // Fetched rows point into the store; declared before the rows.
+    RowStore store;
+    int storedColumns = 0;              // columns per packed row
+    std::vector<RawValue> rawCells;     // one fetched row on its way into the store
+    std::vector<QVariant> otherCells;
+    void storeCurrentRow();
 
     // Row pointers stay valid only while rows is not resized.
     std::vector<Row> rows;
@@ -91,12 +85,16 @@ struct Query::Impl {
         return cur >= 0 && cur < int(rows.size()) ? const_cast<Row*>(&rows[size_t(cur)]) : nullptr;
     }
     QVariant shown(const QVariant& stored, int fieldIndex) const;   // a stored value as fields give it
+    QVariant stored(const Row& row, int fieldIndex) const;           // the value as the row keeps it
+    QVariant shownAt(const Row& row, int fieldIndex) const { return shown(stored(row, fieldIndex), fieldIndex); }
+    void materialize(Row& row) const;   // gives a fetched row its values, before it changes
     bool fetchOne();
     bool fetchTo(int index);   // true when the row exists
     void fetchAll();
     void bindParams(Statement& st);
     void takeMasterValues();
     void openCursor();
+    std::unique_ptr<Statement> runStatement(bool& hasRow);
     void closeCursor();
     void restorePersistentFields();
     void requireActive() const;

@@ -199,3 +199,17 @@ TEST_F(DbTest, TextTheTranslatorRefusesIsADatabaseError)
     }
     EXPECT_FALSE(q.active());
 }
+
+TEST_F(DbTest, PageCacheAndMappedReadsAreSizedPerConnection)
+{
+    // Defaults: a 64 MB page cache and 1 GB of memory-mapped reads.
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), -64 * 1024);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), 1024LL * 1024 * 1024);
+
+    Database small(QStringLiteral("Small"));
+    small.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("CACHE SIZE=8"),
+                     QStringLiteral("MMAP SIZE=0")});
+    small.open();
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size"), QStringLiteral("Small")).toLongLong(), -8 * 1024);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA mmap_size"), QStringLiteral("Small")).toLongLong(), 0);
+}

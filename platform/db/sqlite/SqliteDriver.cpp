@@ -4,12 +4,14 @@
 #include "platform/db/DayNumber.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Errors.h"
+#include "platform/db/StatementWatch.h"
 #include "platform/db/oracle/Translator.h"
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <QHash>
+#include <chrono>
 #include <cmath>
 #include <sqlite3.h>
 #include <optional>
@@ -17,6 +19,8 @@
 #include <vector>
 
 namespace db::sqlite {
+
+static_assert(kStatementInterrupted == SQLITE_INTERRUPT);
 
 namespace {
 
@@ -221,6 +225,7 @@ public:
         return typeOfDeclaration(sqlite3_column_decltype(checked(), column));
     }
     QVariant value(int column, FieldType type) const override;
+    RawValue raw(int column, FieldType type) const override;
     qint64 rowsAffected() const override { return affected_; }
     bool readOnly() const override { return stmt_ && sqlite3_stmt_readonly(stmt_) != 0; }
     void reset() override
@@ -286,6 +291,13 @@ public:
 
     [[noreturn]] void fail() const { throw engineError(db_); }
     void release(const QByteArray& key, sqlite3_stmt* stmt, SqliteStatement* owner);
+    void stepStarts()
+    {
+        stepStart_ = std::chrono::steady_clock::now();
+        interrupted_ = false;
+    }
+    // Whether the watcher stopped the last step (also when a server function saw it first).
+    bool interrupted() const { return interrupted_; }
 
     // Outside a transaction each statement sees what is committed when it starts, as on a server. A
     // result still being read (a grid fetches rows as it shows them) would hold the connection on an
@@ -322,8 +334,13 @@ private:
         exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
     }
 
+    void applyCacheSettings(const QStringList& params);
+    static int progress(void* self);
+
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    std::chrono::steady_clock::time_point stepStart_;
+    bool interrupted_ = false;
     QHash<QString, Cached> translations_;
     QHash<QByteArray, sqlite3_stmt*> idle_;
     std::unordered_set<SqliteStatement*> live_;
@@ -400,6 +417,8 @@ bool SqliteStatement::step()
     }
     if (!onRow_ && conn_ && sqlite3_get_autocommit(sqlite3_db_handle(s)))
         conn_->settleCursors(this);
+    if (conn_)
+        conn_->stepStarts();
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
         onRow_ = true;
@@ -412,7 +431,9 @@ bool SqliteStatement::step()
         return false;
     }
     sqlite3* db = sqlite3_db_handle(s);
-    const DatabaseError err = engineError(db);
+    const DatabaseError err = conn_ && conn_->interrupted()
+        ? DatabaseError(QStringLiteral("interrupted"), kStatementInterrupted)
+        : engineError(db);
     sqlite3_reset(s);
     done_ = true;
     throw err;
@@ -458,6 +479,63 @@ QVariant SqliteStatement::value(int column, FieldType type) const
     return typedValue(EngineColumn{stmt_, column}, type);
 }
 
+RawValue SqliteStatement::raw(int column, FieldType type) const
+{
+    const bool text = type == FieldType::String || type == FieldType::Memo;
+    RawValue v;
+    if (ahead_) {
+        const Cell& cell = ahead_->rows[ahead_->current][size_t(column)];
+        switch (cell.storage) {
+        case SQLITE_NULL: return v;
+        case SQLITE_INTEGER:
+            if (text)
+                return {RawValue::Other};   // value() has the rule for a number read as text
+            v.kind = RawValue::Integer;
+            v.integer = cell.integer;
+            return v;
+        case SQLITE_FLOAT:
+            if (text)
+                return {RawValue::Other};
+            v.kind = RawValue::Real;
+            v.real = cell.real;
+            return v;
+        default:
+            v.kind = cell.storage == SQLITE_BLOB ? RawValue::Bytes : RawValue::Text;
+            v.data = cell.bytes.constData();
+            v.size = int(cell.bytes.size());
+            return v;
+        }
+    }
+    sqlite3_stmt* s = stmt_;
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL: return v;
+    case SQLITE_INTEGER:
+        if (type != FieldType::String && type != FieldType::Memo) {
+            v.kind = RawValue::Integer;
+            v.integer = sqlite3_column_int64(s, column);
+            return v;
+        }
+        break;   // text columns take numbers as the engine writes them
+    case SQLITE_FLOAT:
+        if (type != FieldType::String && type != FieldType::Memo) {
+            v.kind = RawValue::Real;
+            v.real = sqlite3_column_double(s, column);
+            return v;
+        }
+        break;
+    case SQLITE_BLOB:
+        v.kind = RawValue::Bytes;
+        v.data = static_cast<const char*>(sqlite3_column_blob(s, column));
+        v.size = sqlite3_column_bytes(s, column);
+        return v;
+    default: break;
+    }
+    v.kind = RawValue::Text;
+    v.data = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    v.size = sqlite3_column_bytes(s, column);
+    return v;
+}
+
 SqliteConnection::SqliteConnection(const QStringList& params)
 {
     const QString path = paramLine(params, QStringLiteral("SERVER NAME"));
@@ -490,6 +568,8 @@ SqliteConnection::SqliteConnection(const QStringList& params)
         sqlite3_busy_timeout(db_, 5000);
         exec("PRAGMA foreign_keys=ON");
         exec("PRAGMA case_sensitive_like=ON");
+        applyCacheSettings(params);
+        sqlite3_progress_handler(db_, 20000, &SqliteConnection::progress, this);
         ConnectionState& st = state(db_);
         st.user = paramLine(params, QStringLiteral("USER NAME")).toUpper();
         st.params = params;
@@ -516,6 +596,37 @@ SqliteConnection::SqliteConnection(const QStringList& params)
         close();
         throw DatabaseError(QString::fromUtf8(e.what()));
     }
+}
+
+// The engine's own page cache is 2 MB by default: large follow-ups read the same item and payment pages
+// again and again and the reads grow faster than the data. CACHE SIZE and MMAP SIZE (megabytes, in the
+// parameters or in FOLLOWUP_DB_CACHE_MB / FOLLOWUP_DB_MMAP_MB) size the cache and the memory-mapped reads.
+void SqliteConnection::applyCacheSettings(const QStringList& params)
+{
+    auto megabytes = [&](const char* param, const char* env, int fallback) {
+        QString text = paramLine(params, QString::fromLatin1(param));
+        if (text.isEmpty())
+            text = qEnvironmentVariable(env);
+        bool ok = false;
+        const int mb = text.trimmed().toInt(&ok);
+        return ok && mb >= 0 ? mb : fallback;
+    };
+    const int cacheMb = megabytes("CACHE SIZE", "FOLLOWUP_DB_CACHE_MB", 64);
+    const int mmapMb = megabytes("MMAP SIZE", "FOLLOWUP_DB_MMAP_MB", 1024);
+    exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(qint64(cacheMb) * 1024)).constData());
+    exec(QByteArray("PRAGMA mmap_size=" + QByteArray::number(qint64(mmapMb) * 1024 * 1024)).constData());
+}
+
+// Asks the thread's statement watcher, if any, whether the running step goes on (non-zero interrupts it).
+int SqliteConnection::progress(void* self)
+{
+    if (!hasStatementWatcher())
+        return 0;
+    auto* c = static_cast<SqliteConnection*>(self);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - c->stepStart_).count();
+    if (askStatementWatcher(seconds))
+        c->interrupted_ = true;
+    return c->interrupted_ ? 1 : 0;
 }
 
 SqliteConnection::~SqliteConnection() { close(); }

@@ -1,0 +1,166 @@
+#include "platform/db/RowStore.h"
+#include "platform/db/DayNumber.h"
+#include <QDateTime>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+namespace db {
+
+QVariant valueOf(const RawValue& raw, FieldType type)
+{
+    const bool number = raw.kind == RawValue::Integer || raw.kind == RawValue::Real;
+    const double real = raw.kind == RawValue::Integer ? double(raw.integer) : raw.real;
+    auto text = [&] { return QString::fromUtf8(raw.data, raw.size); };
+    if (raw.kind == RawValue::Null)
+        return {};
+    switch (type) {
+    case FieldType::Date:
+    case FieldType::DateTime:
+        if (number)
+            return cachedFromDayNumber(real);
+        if (raw.kind == RawValue::Text) {
+            const QString t = text();
+            const QDateTime dt = parseDayMonthYear(t);
+            return dt.isValid() ? QVariant(dt) : QVariant(t);
+        }
+        break;
+    case FieldType::Float:
+        if (number)
+            return real;
+        break;
+    case FieldType::Integer:
+        if (raw.kind == RawValue::Integer)
+            return raw.integer;
+        if (raw.kind == RawValue::Real)   // a fraction in an integer column is kept, not cut
+            return raw.real;
+        break;
+    case FieldType::Boolean:
+        if (number)
+            return real != 0;
+        break;
+    default:
+        break;
+    }
+    switch (raw.kind) {
+    case RawValue::Integer: return raw.integer;
+    case RawValue::Real: return raw.real;
+    case RawValue::Text: return text();
+    default: return QByteArray(raw.data, raw.size);
+    }
+}
+
+namespace {
+
+constexpr size_t kFirstBlock = 8 * 1024;
+constexpr size_t kLargeBlock = 2 * 1024 * 1024;   // a huge page where the system gives them on request
+
+// A row: columns words of 8 bytes, then columns tags, then the text and bytes the words point at
+// (offset from the row's start in the low half of the slot, length in the high half).
+size_t headerSize(int columns) { return (size_t(columns) * 9 + 7) & ~size_t(7); }
+
+} // namespace
+
+void RowStore::Free::operator()(std::byte* p) const { std::free(p); }
+
+std::byte* RowStore::allocate(size_t bytes)
+{
+    if (free_ < bytes) {
+        nextBlock_ = nextBlock_ == 0 ? kFirstBlock : std::min(nextBlock_ * 2, kLargeBlock);
+        size_t size = std::max(bytes, nextBlock_);
+        std::byte* block = nullptr;
+        if (size == kLargeBlock) {
+            // Large results fault in one huge page instead of 512 small ones.
+            block = static_cast<std::byte*>(std::aligned_alloc(kLargeBlock, kLargeBlock));
+            if (block)
+                madvise(block, kLargeBlock, MADV_HUGEPAGE);
+        } else {
+            size = (size + 7) & ~size_t(7);
+            block = static_cast<std::byte*>(std::malloc(size));
+        }
+        if (!block)
+            throw std::bad_alloc();
+        blocks_.emplace_back(block);
+        next_ = block;
+        free_ = size;
+    }
+    std::byte* p = next_;
+    next_ += bytes;
+    free_ -= bytes;
+    return p;
+}
+
+const std::byte* RowStore::add(const RawValue* cells, int columns, const QVariant* others)
+{
+    size_t bytes = headerSize(columns);
+    for (int c = 0; c < columns; ++c)
+        if (cells[c].kind == RawValue::Text || cells[c].kind == RawValue::Bytes)
+            bytes += size_t(cells[c].size);
+    bytes = (bytes + 7) & ~size_t(7);
+    std::byte* row = allocate(bytes);
+    auto* words = reinterpret_cast<quint64*>(row);
+    auto* tags = reinterpret_cast<unsigned char*>(row + size_t(columns) * 8);
+    size_t at = headerSize(columns);
+    for (int c = 0; c < columns; ++c) {
+        const RawValue& v = cells[c];
+        tags[c] = v.kind;
+        switch (v.kind) {
+        case RawValue::Integer: std::memcpy(&words[c], &v.integer, 8); break;
+        case RawValue::Real: std::memcpy(&words[c], &v.real, 8); break;
+        case RawValue::Text:
+        case RawValue::Bytes:
+            if (v.size > 0)
+                std::memcpy(row + at, v.data, size_t(v.size));
+            words[c] = quint64(at) | quint64(quint32(v.size)) << 32;
+            at += size_t(v.size);
+            break;
+        case RawValue::Other:
+            words[c] = others_.size();
+            others_.push_back(others[c]);
+            break;
+        default: words[c] = 0; break;
+        }
+    }
+    return row;
+}
+
+RawValue RowStore::cell(const std::byte* row, int columns, int column) const
+{
+    const auto* words = reinterpret_cast<const quint64*>(row);
+    const auto* tags = reinterpret_cast<const unsigned char*>(row + size_t(columns) * 8);
+    RawValue v;
+    v.kind = RawValue::Kind(tags[column]);
+    switch (v.kind) {
+    case RawValue::Integer: std::memcpy(&v.integer, &words[column], 8); break;
+    case RawValue::Real: std::memcpy(&v.real, &words[column], 8); break;
+    case RawValue::Text:
+    case RawValue::Bytes:
+        v.data = reinterpret_cast<const char*>(row) + (words[column] & 0xffffffffu);
+        v.size = int(words[column] >> 32);
+        break;
+    case RawValue::Other: v.integer = qint64(words[column]); break;
+    default: break;
+    }
+    return v;
+}
+
+QVariant RowStore::value(const std::byte* row, int columns, int column, FieldType type) const
+{
+    const RawValue v = cell(row, columns, column);
+    if (v.kind == RawValue::Other)
+        return others_[size_t(v.integer)];
+    return valueOf(v, type);
+}
+
+void RowStore::clear()
+{
+    blocks_.clear();
+    nextBlock_ = 0;
+    next_ = nullptr;
+    free_ = 0;
+    others_.clear();
+}
+
+} // namespace db

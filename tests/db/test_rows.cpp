@@ -1,0 +1,94 @@
+// Fetched rows are kept compactly and turned into values only when read: every kind of stored value must
+// read back as the engine holds it, in rows spread over many storage blocks, before and after edits.
+#include "DbFixture.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+
+using namespace db;
+
+TEST_F(DbTest, FetchedValuesReadBackAsStored)
+{
+    exec(QStringLiteral("CREATE TABLE kinds (k INTEGER, t TEXT, r REAL, d DATE, b BLOB, x)"));
+    rawExec("INSERT INTO kinds VALUES"
+            " (1, 'Ação çé 日本', 1.5, 45327.75, x'00ff00', 'livre'),"
+            " (9007199254740993, 7, 2.0, NULL, x'', 9007199254740993),"   // numbers in a text column
+            " (3, 2.5, 3, '05/02/2024', NULL, 1.25),"   // an integer in a REAL column, a date kept as text
+            " (4, NULL, NULL, 45327, 'texto', NULL)");
+    Query q;
+    q.setSql(QStringLiteral("SELECT k, t, r, d, b, x FROM kinds ORDER BY rowid"));
+    q.open();
+    struct Case {
+        int row;
+        const char* field;
+        QVariant expected;
+    };
+    const QVariant null;
+    const QDateTime day(QDate(2024, 2, 5), QTime(0, 0));
+    const Case cases[] = {
+        {1, "t", QStringLiteral("Ação çé 日本")},
+        {1, "r", 1.5},
+        {1, "d", QDateTime(QDate(2024, 2, 5), QTime(18, 0))},
+        {1, "b", QByteArray("\x00\xff\x00", 3)},
+        {1, "x", QStringLiteral("livre")},
+        {2, "t", QStringLiteral("7")},
+        {2, "r", 2.0},
+        {2, "d", null},
+        {2, "b", QByteArray()},
+        {2, "x", QStringLiteral("9007199254740993")},
+        {2, "k", qint64(9007199254740993)},
+        {3, "t", QStringLiteral("2.5")},
+        {3, "r", 3.0},
+        {3, "d", day},
+        {3, "b", null},
+        {3, "x", QStringLiteral("1.25")},
+        {4, "t", null},
+        {4, "d", day},
+        {4, "b", QStringLiteral("texto")},
+    };
+    for (const Case& c : cases) {
+        const QVariant v = q.valueAt(c.row - 1, q.fieldByName(QString::fromLatin1(c.field)).index());
+        EXPECT_EQ(v, c.expected) << "row " << c.row << " field " << c.field;
+        EXPECT_EQ(v.isNull(), c.expected.isNull()) << "row " << c.row << " field " << c.field;
+    }
+    EXPECT_EQ(q.fieldByName(QStringLiteral("k")).value().typeId(), QMetaType::LongLong);
+}
+
+// Many rows and one text larger than a storage block: each row must keep its own values, and an edit
+// followed by cancelling the cached changes must give back exactly what was read.
+TEST_F(DbTest, ManyRowsKeepTheirValuesThroughEditsAndCancel)
+{
+    exec(QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, name TEXT, qty REAL)"));
+    rawExec("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 20000)"
+            " INSERT INTO big SELECT n, 'nome ' || n || substr('..........', 1, n % 10), n * 0.5 FROM s;"
+            "UPDATE big SET name = printf('%.*c', 400000, 'x') WHERE id = 10000;");
+    Query q;
+    q.setSql(QStringLiteral("SELECT id, name, qty FROM big ORDER BY id"));
+    q.cachedUpdates = true;
+    q.open();
+    ASSERT_EQ(q.recordCount(), 20000);
+    auto expectedName = [](int n) {
+        return n == 10000 ? QString(400000, QLatin1Char('x'))
+                          : QStringLiteral("nome %1").arg(n) + QString(n % 10, QLatin1Char('.'));
+    };
+    for (int n : {1, 2, 9999, 10000, 10001, 19999, 20000}) {
+        EXPECT_EQ(q.valueAt(n - 1, 0).toLongLong(), n);
+        EXPECT_EQ(q.valueAt(n - 1, 1).toString(), expectedName(n)) << n;
+        EXPECT_EQ(q.valueAt(n - 1, 2).toDouble(), n * 0.5) << n;
+    }
+
+    q.setRecNo(10000);
+    q.edit();
+    q.fieldByName(QStringLiteral("name")).setAsString(QStringLiteral("trocado"));
+    q.post();
+    q.next();
+    q.remove();
+    EXPECT_EQ(q.valueAt(9999, 1).toString(), QStringLiteral("trocado"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("id")).asInteger(), 10002);
+    q.setRecNo(10000);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("name")).oldValue().toString(), expectedName(10000));
+
+    q.cancelUpdates();
+    ASSERT_EQ(q.recordCount(), 20000);
+    for (int n : {9999, 10000, 10001, 10002})
+        EXPECT_EQ(q.valueAt(n - 1, 1).toString(), expectedName(n)) << n;
+}
