@@ -4,6 +4,7 @@
 //
 // Suppliers: 100 and 101 share CGC_MATRIZ 'M1'; 102 and 103 share CGC '21'; 102 and 104 have an empty
 // CGC_MATRIZ. Index 1 is the national currency, index 2 converts by 5. Materials 10 'Parafuso', 20 'Porca'.
+#include "tests/common/ErpFileFixture.h"
 #include "erpdb/Schema.h"
 #include "erpdb/ServerObjects.h"
 #include "erpdb/ServerSchema.h"
@@ -23,70 +24,11 @@ inline const QDate kToday(2025, 6, 15);
 // The day number the database stores for a date.
 inline int day(int y, int m, int d) { return int(QDate(1899, 12, 30).daysTo(QDate(y, m, d))); }
 
-class FollowUpFixture : public ::testing::Test {
+class FollowUpFixture : public testsupport::ErpFileFixture {
 protected:
     void SetUp() override
     {
-        erpdb::install();
-        ASSERT_TRUE(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("erp.db"));
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
-        erpdb::createSchema(raw);
-        rawExec(raw, masterData());
-        rawExec(raw, orders());
-        erpdb::setRolePassword(raw, QStringLiteral("ORVIK_USER"), QStringLiteral("SENHA29DEMO"));
-        sqlite3_close(raw);
-        open(QStringLiteral("COMPRADOR"));
-    }
-
-    void TearDown() override
-    {
-        if (db_)
-            db_->close();
-        db_.reset();
-    }
-
-    void open(const QString& user)
-    {
-        if (db_)
-            db_->close();
-        db_.reset();
-        db_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        db_->setParams({QStringLiteral("SERVER NAME=") + path_, QStringLiteral("USER NAME=") + user,
-                        QStringLiteral("PINNED CLOCK=15/06/2025 12:00:00")});
-        db_->open();
-    }
-
-    // Runs SQL on the file behind the access layer's back (fixture changes and checks).
-    void exec(const QString& sql) const
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
-        rawExec(raw, sql);
-        sqlite3_close(raw);
-    }
-    // The first column of the first row, read straight from the file ("" for NULL or no row).
-    QString text(const QString& sql) const
-    {
-        sqlite3* raw = nullptr;
-        sqlite3_open(path_.toUtf8().constData(), &raw);
-        sqlite3_stmt* st = nullptr;
-        QString out;
-        if (sqlite3_prepare_v2(raw, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            ADD_FAILURE() << sqlite3_errmsg(raw) << "\n" << sql.toStdString();
-        else if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
-            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        sqlite3_close(raw);
-        return out;
-    }
-
-    static void rawExec(sqlite3* raw, const QString& sql)
-    {
-        char* err = nullptr;
-        const int rc = sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &err);
-        ASSERT_EQ(rc, SQLITE_OK) << (err ? err : "") << "\n" << sql.toStdString();
+        createFile(masterData() + orders());
     }
 
     static QString masterData()
@@ -159,10 +101,6 @@ protected:
             }
         return sql;
     }
-
-    QTemporaryDir dir_;
-    QString path_;
-    std::unique_ptr<db::Database> db_;
 };
 
 } // namespace followuptest

@@ -5,6 +5,7 @@
 // Beta" (501) with a finance address only; 12 "Fornecedor Gama" (502) with none. COMPRADOR is employee
 // 1 (entity 20) with a personal and a purchasing address. Process 2 sends from compras@empresa.com.br.
 // Company 1 is usable by COMPRADOR and LIMITADO, company 2 only by COMPRADOR.
+#include "tests/common/ErpFileFixture.h"
 #include "erpdb/Schema.h"
 #include "erpdb/ServerObjects.h"
 #include "erpdb/ServerSchema.h"
@@ -18,17 +19,11 @@
 
 namespace notifytest {
 
-class NotifyFixture : public ::testing::Test {
+class NotifyFixture : public testsupport::ErpFileFixture {
 protected:
     void SetUp() override
     {
-        erpdb::install();
-        ASSERT_TRUE(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("erp.db"));
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
-        erpdb::createSchema(raw);
-        rawExec(raw, QStringLiteral(R"SQL(
+        createFile(QStringLiteral(R"SQL(
             INSERT INTO ORVIK_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa Compras'), (2, 'Beta Compras');
             INSERT INTO ORVIK__USUARIO (USUARIO, TODAS_EMPRESAS) VALUES ('COMPRADOR', 1), ('LIMITADO', 0);
             INSERT INTO ORVIK__USUARIO_EMPRESA VALUES ('LIMITADO', 1);
@@ -44,59 +39,8 @@ protected:
                 (2, 1, 'Pagamento', 'Pago.');
             UPDATE ORACLE_SEQUENCES SET LAST_VALUE = 7 WHERE NAME = 'ORVIK_VEN.SQ_ENTIDADE_EMAIL';
         )SQL"));
-        erpdb::setRolePassword(raw, QStringLiteral("ORVIK_USER"), QStringLiteral("SENHA29DEMO"));
-        sqlite3_close(raw);
-        open(QStringLiteral("COMPRADOR"));
     }
 
-    void TearDown() override
-    {
-        if (db_)
-            db_->close();
-        db_.reset();
-    }
-
-    void open(const QString& user)
-    {
-        if (db_)
-            db_->close();
-        db_.reset();
-        db_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        db_->setParams({QStringLiteral("SERVER NAME=") + path_, QStringLiteral("USER NAME=") + user,
-                        QStringLiteral("PINNED CLOCK=15/06/2025 12:00:00")});
-        db_->open();
-    }
-
-    void exec(const QString& sql) const
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
-        rawExec(raw, sql);
-        sqlite3_close(raw);
-    }
-
-    // Rows of a statement straight from the file, columns joined by "|", NULL as "".
-    QStringList rows(const QString& sql) const
-    {
-        sqlite3* raw = nullptr;
-        sqlite3_open(path_.toUtf8().constData(), &raw);
-        sqlite3_stmt* st = nullptr;
-        QStringList out;
-        if (sqlite3_prepare_v2(raw, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            ADD_FAILURE() << sqlite3_errmsg(raw) << "\n" << sql.toStdString();
-        else
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                QStringList cols;
-                for (int i = 0; i < sqlite3_column_count(st); ++i)
-                    cols << (sqlite3_column_type(st, i) == SQLITE_NULL
-                                 ? QString()
-                                 : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
-                out << cols.join(QLatin1Char('|'));
-            }
-        sqlite3_finalize(st);
-        sqlite3_close(raw);
-        return out;
-    }
     QString text(const QString& sql) const
     {
         const QStringList r = rows(sql);
@@ -114,14 +58,6 @@ protected:
         sqlite3_close(raw);
         return out;
     }
-
-    static void rawExec(sqlite3* raw, const QString& sql)
-    {
-        char* err = nullptr;
-        const int rc = sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &err);
-        ASSERT_EQ(rc, SQLITE_OK) << (err ? err : "") << "\n" << sql.toStdString();
-    }
-
     QString writeFile(const QString& name, const QByteArray& content) const
     {
         const QString p = dir_.filePath(name);
@@ -130,10 +66,6 @@ protected:
         f.write(content);
         return p;
     }
-
-    QTemporaryDir dir_;
-    QString path_;
-    std::unique_ptr<db::Database> db_;
 };
 
 } // namespace notifytest

@@ -9,6 +9,7 @@
 // Warehouses 1 and 2 exist; 3 is inactive.
 // Users: COMPRADOR (every company and right, sees confidential remarks), SEM_EXCLUSAO (company 1, may not
 // delete on the order screen), FILIAL (company 2 only).
+#include "tests/common/ErpFileFixture.h"
 #include "erpdb/Schema.h"
 #include "erpdb/ServerObjects.h"
 #include "erpdb/ServerSchema.h"
@@ -23,70 +24,14 @@ namespace purchasetest {
 
 inline int day(int y, int m, int d) { return int(QDate(1899, 12, 30).daysTo(QDate(y, m, d))); }
 
-class PurchaseFixture : public ::testing::Test {
+class PurchaseFixture : public testsupport::ErpFileFixture {
 protected:
     void SetUp() override
     {
-        erpdb::install();
-        ASSERT_TRUE(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("erp.db"));
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
-        erpdb::createSchema(raw);
-        rawExec(raw, data());
-        sqlite3_close(raw);
-        open(QStringLiteral("COMPRADOR"));
+        createFile(data(), false);
     }
 
-    void TearDown() override
-    {
-        if (db_)
-            db_->close();
-        db_.reset();
-    }
-
-    void open(const QString& user)
-    {
-        if (db_)
-            db_->close();
-        db_.reset();
-        db_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        db_->setParams({QStringLiteral("SERVER NAME=") + path_, QStringLiteral("USER NAME=") + user,
-                        QStringLiteral("PINNED CLOCK=15/06/2025 12:00:00")});
-        db_->open();
-    }
-
-    void exec(const QString& sql) const
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
-        rawExec(raw, sql);
-        sqlite3_close(raw);
-    }
-
-    // The first column of the first row, read straight from the file ("" for NULL or no row).
-    QString text(const QString& sql) const
-    {
-        sqlite3* raw = nullptr;
-        sqlite3_open(path_.toUtf8().constData(), &raw);
-        sqlite3_stmt* st = nullptr;
-        QString out;
-        if (sqlite3_prepare_v2(raw, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            ADD_FAILURE() << sqlite3_errmsg(raw) << "\n" << sql.toStdString();
-        else if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
-            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        sqlite3_close(raw);
-        return out;
-    }
     double number(const QString& sql) const { return text(sql).toDouble(); }
-
-    static void rawExec(sqlite3* raw, const QString& sql)
-    {
-        char* err = nullptr;
-        const int rc = sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &err);
-        ASSERT_EQ(rc, SQLITE_OK) << (err ? err : "") << "\n" << sql.toStdString();
-    }
 
     static QString data()
     {
@@ -139,10 +84,6 @@ protected:
             INSERT INTO ORVIK_MAT__PAGAMENTO_ORDEM VALUES (2025, 1, 1, %2, 60), (2025, 1, 1, %3, 40);
         )SQL").arg(day(2025, 6, 1)).arg(day(2025, 7, 1)).arg(day(2025, 8, 1));
     }
-
-    QTemporaryDir dir_;
-    QString path_;
-    std::unique_ptr<db::Database> db_;
 };
 
 } // namespace purchasetest
