@@ -1,3 +1,4 @@
+#include "purchase/PurchaseLookup.h"
 #include "purchase/U_Compra_Direta_Altera.h"
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/U_Compra_Direta_Altera_Item.h"
@@ -752,18 +753,7 @@ void TF_Compra_Direta_Altera::lookup(ui::DBEdit* edit, const QString& field, con
                                      void (TF_Compra_Direta_Altera::*exit)())
 {
     ui::moveFocus(edit);
-    std::unique_ptr<TF_PesquisaGlobal> own;
-    TF_PesquisaGlobal* dialog = F_PesquisaGlobal;
-    if (!dialog) {
-        own = std::make_unique<TF_PesquisaGlobal>(this);
-        dialog = own.get();
-    }
-    dialog->Query.close();
-    dialog->Query.setSql(sql);
-    dialog->ResultField = 2;
-    dialog->WordSearch = true;
-    QVariant result;
-    dialog->Open(result);
+    const QVariant result = purchase::lookupCode(this, sql, 2, true);
     if (result.isNull())
         return;
     setFieldOfHeader(field, result);

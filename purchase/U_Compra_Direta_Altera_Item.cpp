@@ -1,3 +1,4 @@
+#include "purchase/PurchaseLookup.h"
 #include "purchase/U_Compra_Direta_Altera_Item.h"
 #include "purchase/ItemValue.h"
 #include "purchase/PurchaseOrderData.h"
@@ -361,18 +362,7 @@ void TF_Compra_Direta_Altera_Item::b_materialClick()
     if (rgAplicacao->itemIndex() == 0)
         sql << QStringLiteral("   and nvl(m.aplicacao_direta,0) = 0 ");
     sql << QStringLiteral("   AND M.nome like :wordsearch");
-    std::unique_ptr<TF_PesquisaGlobal> own;
-    TF_PesquisaGlobal* dialog = F_PesquisaGlobal;
-    if (!dialog) {
-        own = std::make_unique<TF_PesquisaGlobal>(this);
-        dialog = own.get();
-    }
-    dialog->Query.close();
-    dialog->Query.setSql(sql);
-    dialog->ResultField = 2;
-    dialog->WordSearch = true;
-    QVariant result;
-    dialog->Open(result);
+    const QVariant result = purchase::lookupCode(this, sql, 2, true);
     if (result.isNull())
         return;
     if (!editing())
@@ -475,18 +465,7 @@ void TF_Compra_Direta_Altera_Item::b_AdicionaClick()
     sql << QStringLiteral(" WHERE codigo_material = ")
                + QString::number(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger());
     sql << QStringLiteral("   AND Descricao like :wordsearch");
-    std::unique_ptr<TF_PesquisaGlobal> own;
-    TF_PesquisaGlobal* dialog = F_PesquisaGlobal;
-    if (!dialog) {
-        own = std::make_unique<TF_PesquisaGlobal>(this);
-        dialog = own.get();
-    }
-    dialog->Query.close();
-    dialog->Query.setSql(sql);
-    dialog->ResultField = 4;
-    dialog->WordSearch = true;
-    QVariant result;
-    dialog->Open(result);
+    const QVariant result = purchase::lookupCode(this, sql, 4, true);
     if (result.isNull())
         return;
     db::Query product;

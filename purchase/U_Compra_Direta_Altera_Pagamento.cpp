@@ -1,3 +1,4 @@
+#include "purchase/PurchaseLookup.h"
 #include "purchase/U_Compra_Direta_Altera_Pagamento.h"
 #include "purchase/U_Compra_Direta_Altera.h"
 
@@ -149,22 +150,11 @@ void TF_Compra_Direta_Altera_Pagamento::DBDateEdit1Enter()
 void TF_Compra_Direta_Altera_Pagamento::B_FormaClick()
 {
     ui::moveFocus(DBEdit1);
-    std::unique_ptr<TF_PesquisaGlobal> own;
-    TF_PesquisaGlobal* dialog = F_PesquisaGlobal;
-    if (!dialog) {
-        own = std::make_unique<TF_PesquisaGlobal>(this);
-        dialog = own.get();
-    }
-    dialog->Query.close();
-    dialog->Query.setSql(QStringList{
+    const QVariant result = purchase::lookupCode(this, QStringList{
         QStringLiteral("select descricao \"Descrição\", Codigo_Forma_Pagamento \"Código\""),
         QStringLiteral("  from ORVIK_MAT.Forma_Pagamento"),
         QStringLiteral(" order by descricao"),
-    });
-    dialog->ResultField = 2;
-    dialog->WordSearch = false;
-    QVariant result;
-    dialog->Open(result);
+    }, 2, false);
     if (result.isNull() || !MainTable)
         return;
     if (MainTable->state() == db::DataSetState::Browse)

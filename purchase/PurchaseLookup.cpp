@@ -1,0 +1,24 @@
+#include "purchase/PurchaseLookup.h"
+#include "framework/U_PesquisaGlobal.h"
+#include <memory>
+
+namespace purchase {
+
+QVariant lookupCode(QWidget* owner, const QStringList& sql, int resultField, bool wordSearch)
+{
+    std::unique_ptr<TF_PesquisaGlobal> own;
+    TF_PesquisaGlobal* dialog = F_PesquisaGlobal;
+    if (!dialog) {
+        own = std::make_unique<TF_PesquisaGlobal>(owner);
+        dialog = own.get();
+    }
+    dialog->Query.close();
+    dialog->Query.setSql(sql);
+    dialog->ResultField = resultField;
+    dialog->WordSearch = wordSearch;
+    QVariant result;
+    dialog->Open(result);
+    return result;
+}
+
+} // namespace purchase

@@ -1,0 +1,13 @@
+#pragma once
+// The order screens' code lookups: the statement goes to the module's lookup dialog (or a dialog of the
+// caller's own while the module has none) and the chosen row's column comes back, null on cancel.
+#include <QStringList>
+#include <QVariant>
+
+class QWidget;
+
+namespace purchase {
+
+QVariant lookupCode(QWidget* owner, const QStringList& sql, int resultField, bool wordSearch);
+
+} // namespace purchase
