@@ -1,6 +1,7 @@
 #include "purchase/PurchaseLookup.h"
 #include "purchase/U_Compra_Direta_Altera_Pagamento.h"
 #include "purchase/U_Compra_Direta_Altera.h"
+#include "purchase/U_Forma_Pagamento_New.h"
 
 #include "framework/U_PesquisaGlobal.h"
 #include "host/U_Funcoes.h"
@@ -53,8 +54,6 @@ TF_Compra_Direta_Altera_Pagamento::TF_Compra_Direta_Altera_Pagamento(QWidget* pa
     b_cad_forma->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b_cad_forma->setFixedWidth(26);
     forma->addWidget(b_cad_forma);
-    // Stays off until the payment forms register is part of the module.
-    b_cad_forma->setEnabled(false);
     lblDescricao = new ui::DBLabel(this);
     lblDescricao->setObjectName(QStringLiteral("lblDescricao"));
     lblDescricao->setDataSource(lines);
@@ -164,4 +163,10 @@ void TF_Compra_Direta_Altera_Pagamento::B_FormaClick()
     refreshDescription();
 }
 
-void TF_Compra_Direta_Altera_Pagamento::b_cad_formaClick() {}
+void TF_Compra_Direta_Altera_Pagamento::b_cad_formaClick()
+{
+    // Lives only while shown; released also when something fails in between.
+    std::unique_ptr<TF_Forma_Pagamento> screen(new TF_Forma_Pagamento(this));
+    F_Forma_Pagamento = screen.get();
+    screen->exec();
+}

@@ -1,13 +1,16 @@
 #include "apps/erp-host/Tour.h"
 #include "apps/erp-host/HostSession.h"
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -46,6 +49,23 @@ QAbstractButton* button(QWidget* screen, const QString& name)
     return b;
 }
 
+// A double click as the mouse sends it: press, release, double click, release.
+void doubleClick(QWidget* target, const QPoint& at)
+{
+    const QPointF local(at);
+    const QPointF global(target->mapToGlobal(at));
+    const std::pair<QEvent::Type, Qt::MouseButtons> steps[] = {
+        {QEvent::MouseButtonPress, Qt::LeftButton},
+        {QEvent::MouseButtonRelease, Qt::NoButton},
+        {QEvent::MouseButtonDblClick, Qt::LeftButton},
+        {QEvent::MouseButtonRelease, Qt::NoButton},
+    };
+    for (const auto& [type, buttons] : steps) {
+        QMouseEvent e(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    }
+}
+
 // Modal screens run their own event loop, so failures inside them are kept here and raised afterwards.
 struct Tour {
     QDir dir;
@@ -79,6 +99,9 @@ struct Tour {
         auto tries = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, name, then] {
             QWidget* screen = shownWindow(name);
+            // A modal screen still running its show handlers (which may let events through) is not ready.
+            if (screen && screen->isModal() && QApplication::activeModalWidget() != screen)
+                screen = nullptr;
             if (!screen && ++*tries < kPollTries)
                 return;
             timer->stop();
@@ -162,6 +185,27 @@ QStringList runTour(const QString& folder)
             // Leaving without the close question: the tour changes nothing.
             tour.whenShown(QStringLiteral("F_Compra_Direta_Altera"), [&tour](QWidget* screen) {
                 tour.save(screen, QStringLiteral("05-order.png"));
+                // The payment forms register, opened from a line of the order's payment schedule: the order
+                // is a consultation, so the line opens with a double click on the schedule grid.
+                if (auto* pages = screen->findChild<QTabWidget*>(QStringLiteral("PageControl1")))
+                    if (QWidget* payments = screen->findChild<QWidget*>(QStringLiteral("TabSheet2")))
+                        pages->setCurrentWidget(payments);
+                settle();
+                auto* schedule = screen->findChild<QAbstractItemView*>(QStringLiteral("DBGrid2"));
+                if (!schedule || !schedule->model() || schedule->model()->rowCount() == 0) {
+                    tour.failure = QStringLiteral("the order shown has no payment schedule line to open");
+                } else {
+                    tour.whenShown(QStringLiteral("F_Compra_Direta_Altera_Pagamento"), [&tour](QWidget* line) {
+                        tour.whenShown(QStringLiteral("F_Forma_Pagamento"), [&tour](QWidget* forms) {
+                            tour.save(forms, QStringLiteral("10-payment-forms.png"));
+                            button(forms, QStringLiteral("B_Sair"))->click();
+                        });
+                        button(line, QStringLiteral("b_cad_forma"))->click();
+                        button(line, QStringLiteral("B_Sair"))->click();
+                    });
+                    const int column = schedule->model()->columnCount() > 1 ? 1 : 0;
+                    doubleClick(schedule->viewport(), schedule->visualRect(schedule->model()->index(0, column)).center());
+                }
                 if (auto* dialog = qobject_cast<QDialog*>(screen))
                     dialog->reject();
             });

@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,8 +235,14 @@ TEST(HabilitaControles, readOnlyEditsDisabledControlsUntouchedContainers)
     auto* grid = new QTableView(&panel);
     auto* forced = new QLabel(&panel);
     forced->setProperty("habilitaControles", QStringLiteral("enable"));
+    // An editor window the screen owns keeps its controls.
+    auto* editor = new QDialog(&panel);
+    auto* editorEdit = new QLineEdit(editor);
+    auto* editorButton = new QPushButton(editor);
 
     HabilitaControles(&panel, false);
+    EXPECT_FALSE(editorEdit->isReadOnly());
+    EXPECT_TRUE(editorButton->isEnabled());
     for (QLineEdit* e : {edit, inner}) {
         EXPECT_TRUE(e->isReadOnly());
         EXPECT_TRUE(e->isEnabled());   // still focusable
