@@ -2,7 +2,7 @@
 // One purchase order: its header (dates, discounts, freight, carrier, delivery place, remarks), its items
 // with their size grade and stock figures, and its payment schedule. The header stays in edit state from
 // opening to closing and is saved with the editor's transaction; items are saved one by one by their editor.
-#include "purchase/RecordEditor.h"
+#include "framework/C_DetailGrid2.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -24,7 +24,7 @@ class DBRadioGroup;
 class ToolButton;
 } // namespace ui
 
-class TF_Compra_Direta_Altera : public TRecordEditor {
+class TF_Compra_Direta_Altera : public TF_DetailGrid2 {
     Q_OBJECT
 public:
     explicit TF_Compra_Direta_Altera(QWidget* parent = nullptr);
@@ -186,6 +186,7 @@ private:
     void wirePayments();
     void buildPaymentActions();
     TF_Compra_Direta_Altera_Pagamento* paymentEditor_ = nullptr;
+    QString previousFormulario_;
 };
 
 extern TF_Compra_Direta_Altera* F_Compra_Direta_Altera;

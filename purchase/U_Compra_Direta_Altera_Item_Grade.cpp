@@ -50,7 +50,7 @@ void setEditColor(QWidget* w, const QColor& c)
 } // namespace
 
 TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra_Direta_Altera* owner)
-    : TRecordEditor(owner), owner_(owner)
+    : TF_DetailGrid2(owner), owner_(owner)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Altera_Item_Grade"));
     setWindowTitle(QStringLiteral("Detalhes Item Compra"));
@@ -469,7 +469,7 @@ void TF_Compra_Direta_Altera_Item_Grade::B_NovoClick()
     if (!ui::moveFocus(AdrockDateTimeEdit1))
         throw db::Abort();
     DBGrid1Exit();
-    TRecordEditor::B_NovoClick();
+    TF_DetailGrid2::B_NovoClick();
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::B_GravaClick()
@@ -478,7 +478,7 @@ void TF_Compra_Direta_Altera_Item_Grade::B_GravaClick()
     if (!ui::moveFocus(AdrockDateTimeEdit1))
         throw db::Abort();
     DBGrid1Exit();
-    TRecordEditor::B_GravaClick();
+    TF_DetailGrid2::B_GravaClick();
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::B_SairClick()
@@ -497,7 +497,7 @@ void TF_Compra_Direta_Altera_Item_Grade::FormShow()
 {
     const bool inserting = MainTable && MainTable->state() == db::DataSetState::Insert;
     FirstTabField = inserting ? static_cast<QWidget*>(DBEdit1) : static_cast<QWidget*>(DBGrid1);
-    TRecordEditor::FormShow();
+    TF_DetailGrid2::FormShow();
     if (inserting) {
         DBEdit1->setEnabled(true);
         setEditColor(DBEdit1, Qt::white);
