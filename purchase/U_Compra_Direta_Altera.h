@@ -150,6 +150,8 @@ public:
     void Q_Item_Compra_GradeAfterInsert();
     void Q_Item_Compra_GradeBeforePost();
     void Q_Item_Compra_GradeAfterPost();
+    // Writes the pending line changes and the item's stored quantity and total in one transaction.
+    void writeGradeLines();
 
     // Payment schedule (the order's schedule data and its line editor).
     TF_Compra_Direta_Altera_Pagamento* paymentEditor() const { return paymentEditor_; }
@@ -181,6 +183,7 @@ private:
                             const QString& target);
     void setFieldOfHeader(const QString& field, const QVariant& value);
     void runItemOperation(int operation);
+    void showStoredItems();
 
     TF_Compra_Direta_Altera_Item* itemEditor_ = nullptr;
     void wirePayments();

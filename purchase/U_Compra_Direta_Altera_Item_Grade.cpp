@@ -410,9 +410,13 @@ void TF_Compra_Direta_Altera_Item_Grade::b_excluiClick()
     db::Query& g = owner_->Q_Item_Compra_Grade;
     if (!g.active())
         return;
-    owner_->quantidadeTotalGrade -= g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).asFloat();
-    if (editing(*MainTable))
-        MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(owner_->quantidadeTotalGrade);
+    const double lineTotal = g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).asFloat();
+    const auto adjust = [this](double by) {
+        owner_->quantidadeTotalGrade += by;
+        if (editing(*MainTable))
+            MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(owner_->quantidadeTotalGrade);
+    };
+    adjust(-lineTotal);
     if (g.isEmpty())
         return;
     if (g.state() == db::DataSetState::Insert) {
@@ -420,8 +424,14 @@ void TF_Compra_Direta_Altera_Item_Grade::b_excluiClick()
         return;
     }
     g.remove();
-    g.applyUpdates();
-    g.commitUpdates();
+    try {
+        owner_->writeGradeLines();
+    } catch (...) {
+        // Nothing was deleted: the line comes back and counts again.
+        g.cancelUpdates();
+        adjust(lineTotal);
+        throw;
+    }
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::Panel2Enter()
