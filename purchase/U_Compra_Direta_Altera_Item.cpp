@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -54,7 +55,7 @@ QStringList lines(std::initializer_list<const char*> parts)
 
 } // namespace
 
-TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TRecordEditor(parent)
+TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF_DetailGrid2(parent)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Altera_Item"));
     setWindowTitle(QStringLiteral("Detalhes Item"));
@@ -556,7 +557,7 @@ void TF_Compra_Direta_Altera_Item::B_NovoClick()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{checkDistributionOnSave_};
-    TRecordEditor::B_NovoClick();
+    TF_DetailGrid2::B_NovoClick();
 }
 
 void TF_Compra_Direta_Altera_Item::postPendingLot()
@@ -596,7 +597,7 @@ void TF_Compra_Direta_Altera_Item::FormCloseQuery(bool& CanClose)
     checkLotsOnSave_ = true;
     checkDistributionOnSave_ = true;
     try {
-        TRecordEditor::FormCloseQuery(CanClose);
+        TF_DetailGrid2::FormCloseQuery(CanClose);
     } catch (...) {
         checkLotsOnSave_ = false;
         checkDistributionOnSave_ = false;
@@ -634,7 +635,8 @@ void TF_Compra_Direta_Altera_Item::FormShow()
     setEditColor(DBEdit1, inserting ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
     b_material->setEnabled(inserting);
     if (inserting) {
-        FirstTabField = rgAplicacao;
+        // The group itself takes no focus: its chosen button does.
+        FirstTabField = rgAplicacao->button(qMax(0, rgAplicacao->itemIndex()));
         showLots(false);
     } else {
         if (MainTable && MainTable->fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString().isEmpty())
@@ -653,5 +655,5 @@ void TF_Compra_Direta_Altera_Item::FormShow()
     gbDistribUtilizacao->ItemCompra = MainTable;
     gbDistribUtilizacao->Prepara(plano_contas_unificado);
     rgAplicacaoClick();
-    TRecordEditor::FormShow();
+    TF_DetailGrid2::FormShow();
 }

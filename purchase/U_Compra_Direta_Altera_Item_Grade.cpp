@@ -50,7 +50,7 @@ void setEditColor(QWidget* w, const QColor& c)
 } // namespace
 
 TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra_Direta_Altera* owner)
-    : TRecordEditor(owner), owner_(owner)
+    : TF_DetailGrid2(owner), owner_(owner)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Altera_Item_Grade"));
     setWindowTitle(QStringLiteral("Detalhes Item Compra"));
@@ -410,9 +410,13 @@ void TF_Compra_Direta_Altera_Item_Grade::b_excluiClick()
     db::Query& g = owner_->Q_Item_Compra_Grade;
     if (!g.active())
         return;
-    owner_->quantidadeTotalGrade -= g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).asFloat();
-    if (editing(*MainTable))
-        MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(owner_->quantidadeTotalGrade);
+    const double lineTotal = g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).asFloat();
+    const auto adjust = [this](double by) {
+        owner_->quantidadeTotalGrade += by;
+        if (editing(*MainTable))
+            MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(owner_->quantidadeTotalGrade);
+    };
+    adjust(-lineTotal);
     if (g.isEmpty())
         return;
     if (g.state() == db::DataSetState::Insert) {
@@ -420,8 +424,14 @@ void TF_Compra_Direta_Altera_Item_Grade::b_excluiClick()
         return;
     }
     g.remove();
-    g.applyUpdates();
-    g.commitUpdates();
+    try {
+        owner_->writeGradeLines();
+    } catch (...) {
+        // Nothing was deleted: the line comes back and counts again.
+        g.cancelUpdates();
+        adjust(lineTotal);
+        throw;
+    }
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::Panel2Enter()
@@ -469,7 +479,7 @@ void TF_Compra_Direta_Altera_Item_Grade::B_NovoClick()
     if (!ui::moveFocus(AdrockDateTimeEdit1))
         throw db::Abort();
     DBGrid1Exit();
-    TRecordEditor::B_NovoClick();
+    TF_DetailGrid2::B_NovoClick();
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::B_GravaClick()
@@ -478,7 +488,7 @@ void TF_Compra_Direta_Altera_Item_Grade::B_GravaClick()
     if (!ui::moveFocus(AdrockDateTimeEdit1))
         throw db::Abort();
     DBGrid1Exit();
-    TRecordEditor::B_GravaClick();
+    TF_DetailGrid2::B_GravaClick();
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::B_SairClick()
@@ -497,7 +507,7 @@ void TF_Compra_Direta_Altera_Item_Grade::FormShow()
 {
     const bool inserting = MainTable && MainTable->state() == db::DataSetState::Insert;
     FirstTabField = inserting ? static_cast<QWidget*>(DBEdit1) : static_cast<QWidget*>(DBGrid1);
-    TRecordEditor::FormShow();
+    TF_DetailGrid2::FormShow();
     if (inserting) {
         DBEdit1->setEnabled(true);
         setEditColor(DBEdit1, Qt::white);
