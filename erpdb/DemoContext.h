@@ -142,6 +142,8 @@ void buildNotificationExtras(Context& ctx);
 void buildOrders(Context& ctx);
 // Payment forms no order uses (DemoPaymentForms.cpp)
 void buildPaymentForms(Context& ctx);
+// Commitments and accounts that the distribution checks refuse for some users or companies (DemoDistribution.cpp)
+void buildDistributionCases(Context& ctx);
 
 // Valid CNPJ text "12.345.678/0001-90" for a root of 8 digits and a branch number.
 QString cnpj(int root, int branch);

@@ -107,6 +107,7 @@ void generateDemoDatabase(const DemoOptions& o)
         demo::buildMasterData(ctx);
         demo::buildOrders(ctx);
         demo::buildPaymentForms(ctx);
+        demo::buildDistributionCases(ctx);
         ctx.report(90, QStringLiteral("Índices"));
         schema::exec(db, schema::indexesSql());
         schema::exec(db, schema::viewsSql());

@@ -1,13 +1,10 @@
 #include "followup/PendingMail.h"
 #include "followup/FollowUpStatements.h"
-#include "followup/U_AutenticaSenha.h"
-#include "followup/U_Configuracao_Mail.h"
-#include "followup/U_Detalhe_Follow_Up.h"
 
 #include "host/OrderAccess.h"
-#include "host/U_Funcoes.h"
+#include "host/Routines.h"
 #include "notify/Notificacoes.h"
-#include "notify/U_Notify.h"
+#include "notify/NotifyRules.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/mail/Cipher.h"
@@ -16,11 +13,8 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Messages.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace followup {
 
@@ -251,143 +245,50 @@ std::unique_ptr<TEntidade> pendingEntity(db::Query& row)
     return e;
 }
 
-namespace {
-
-struct Marked {
-    double year = 0, number = 0;
-    QString documento;
-};
-
-void mailPath(TF_Detalhe_Follow_up& d, double empresa, const QString& emailFornecedor, const QString& nomeFornecedor,
-              const QString& pdf)
+QList<MarkedOrder> listedOrders(db::Query& list, bool markedOnly)
 {
-    QString assunto, corpo;
-    {
-        TF_Configuracao_Mail cfg(&d);
-        F_Configuracao_Mail = &cfg;
-        cfg.tipo = 3;
-        cfg.setWindowTitle(QStringLiteral("Configuração do E-Mail Ref. Pendências do Fornecedor"));
-        cfg.exec();
-        if (cfg.result != QLatin1String("mrOK"))
-            return;
-        if (ui::MessageDlg(QStringLiteral("Deseja enviar e-mail das pendências ao fornecedor ?"), ui::MsgKind::Information,
-                           ui::Buttons::OKCancel) != ui::Button::OK)
-            return;
-        assunto = cfg.Edit1->text();
-        corpo = cfg.Memo1->toPlainText();
-    }
-    bool enviado = false;
-    for (int tentativa = 0; tentativa < 4 && !enviado; ++tentativa) {
-        const CompanyMail m = companyMail(empresa);
-        bool lembrar = m.gravarSenha;
-        QString senha;
-        try {
-            senha = mail::Decrypt(m.senhaArmazenada.left(255));
-        } catch (const mail::CipherError&) {
-            senha.clear();   // written by another component or key: asked again below
-        }
-        if (m.autenticacao) {
-            TF_AutenticaSenha dlg(&d);
-            F_AutenticaSenha = &dlg;
-            dlg.edtEmail->setText(m.emailComprador);
-            dlg.cbGravaSenha->setChecked(lembrar);
-            if (lembrar)
-                dlg.edtSenha->setText(senha);
-            dlg.Autenticou = false;
-            dlg.exec();
-            if (!dlg.Autenticou)
-                return;
-            lembrar = dlg.cbGravaSenha->isChecked();
-            senha = dlg.edtSenha->text();
-        } else {
-            lembrar = false;
-        }
-        QString erro;
-        try {
-            const int r = mail::Enviar(m.hostPop3, m.portaPop3, m.emailComprador, senha, m.hostSmtp, m.portaSmtp,
-                                       m.emailComprador, senha, m.emailComprador, QString(), emailFornecedor, assunto,
-                                       {pdf}, corpo, m.autenticacao ? 1 : 0, m.conexaoSegura ? 1 : 0, QString(), 0, 1, &erro);
-            if (r == 1) {
-                // Sent: never again in this run, even if remembering the password fails.
-                enviado = true;
-                rememberPassword(empresa, lembrar, senha);
-            }
-        } catch (const std::exception& e) {
-            erro = QString::fromUtf8(e.what());
-        }
-        if (!enviado || !erro.isEmpty())
-            ui::MessageDlg(QStringLiteral("Problema no envio do E-mail ...") + (erro.isEmpty() ? QString() : QStringLiteral("\n\n") + erro),
-                           ui::MsgKind::Error, ui::Buttons::OK);
-    }
-    if (!enviado)
-        return;
-    const QString texto = sentConfirmation(d.ckVencidos->isChecked(), d.ckAbertos->isChecked(), nomeFornecedor);
-    if (!texto.isEmpty())
-        ui::MessageDlg(texto, ui::MsgKind::Information, ui::Buttons::OK);
+    QList<MarkedOrder> out;
+    if (!list.active())
+        return out;
+    // Read from the rows as they are, without moving the current row or reloading anything.
+    const int sel = list.fieldByName(QStringLiteral("SEL")).index();
+    const int ano = list.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).index();
+    const int numero = list.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).index();
+    const int documento = list.fieldByName(QStringLiteral("DOCUMENTO")).index();
+    const int count = list.recordCount();
+    for (int row = 0; row < count; ++row)
+        if (!markedOnly || list.valueAt(row, sel).toInt() == 1)
+            out.append({list.valueAt(row, ano).toDouble(), list.valueAt(row, numero).toDouble(),
+                        list.valueAt(row, documento).toString()});
+    return out;
 }
 
-void abrirNotificacao(TF_Detalhe_Follow_up& d, const TListaEntidades& lista, const QString& anexo, double empresa,
-                      const SendingChoice& choice)
-{
-    if (lista.isEmpty()) {
-        ui::MessageDlg(QStringLiteral("ATENÇÃO: Não existe(m) Fornecedor(es) Selecionado(s)."), ui::MsgKind::Warning,
-                       ui::Buttons::OK);
-        return;
-    }
-    TF_Notify n(&d);
-    F_Notify = &n;
-    n.gerenciarNotificacoes(2, QStringLiteral("ORVIK_MAT.PROCESSO_COMPRA"), lista, empresa, true);
-    if (!anexo.isEmpty()) {
-        TAnexo a;
-        a.caminhoArquivo = anexo;
-        a.nomeArquivo = QFileInfo(anexo).fileName();
-        a.tamanhoArquivo = TF_Notify::getTamanhoArquivoFormatado(anexo);
-        n.adicionarAnexo(a, 0);
-    }
-    if (choice.idAutoTexto > 0) {
-        n.edtAssunto->setText(choice.assunto);
-        n.meMensagens->appendPlainText(choice.mensagem);
-    }
-    n.exec();
-}
+PendingSend::PendingSend() = default;
+PendingSend::PendingSend(PendingSend&&) noexcept = default;
+PendingSend::~PendingSend() = default;
 
-} // namespace
-
-void enviarPendencias(TF_Detalhe_Follow_up& d)
+PendingSend preparePendingSend(db::Query& list, const QList<MarkedOrder>& marked)
 {
-    db::Query& list = d.Q_Fornecedor;
-    QList<Marked> marked;
-    if (list.active()) {
-        const int sel = list.fieldByName(QStringLiteral("SEL")).index();
-        const int ano = list.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).index();
-        const int numero = list.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).index();
-        const int documento = list.fieldByName(QStringLiteral("DOCUMENTO")).index();
-        const int count = list.recordCount();
-        for (int row = 0; row < count; ++row)
-            if (list.valueAt(row, sel).toInt() == 1)
-                marked.append({list.valueAt(row, ano).toDouble(), list.valueAt(row, numero).toDouble(),
-                               list.valueAt(row, documento).toString()});
-    }
-    if (marked.isEmpty()) {
-        ui::MessageDlg(QStringLiteral("Atenção! É necessario informar uma ordem de compra."), ui::MsgKind::Warning,
-                       ui::Buttons::OK);
-        return;
-    }
-    for (const Marked& m : marked)
+    for (const MarkedOrder& m : marked)
         host::requireOrderAccess(m.year, m.number);
 
-    // The marks are read above, before anything could reload the list; written-off orders are kept out of
-    // the report by its own parameters, so "Baixadas" is left as the user set it.
+    // Written-off orders are kept out of the report by its own parameters, so the list (and its marks and
+    // its "Baixadas" box) is never reloaded for it.
     LimpaClausulaIn(kChavePendencias);
-    for (const Marked& m : marked)
+    for (const MarkedOrder& m : marked)
         InsereClausulaIn(kChavePendencias, QVariant(m.documento));
 
+    PendingSend s;
     list.last();
-    const double empresa = list.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
-    const QString emailFornecedor = list.fieldByName(QStringLiteral("E_MAIL")).asString();
-    const QString nomeFornecedor = list.fieldByName(QStringLiteral("NOME_FORNECEDOR")).asString();
+    s.empresa = list.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+    s.emailFornecedor = list.fieldByName(QStringLiteral("E_MAIL")).asString();
+    s.nomeFornecedor = list.fieldByName(QStringLiteral("NOME_FORNECEDOR")).asString();
+    s.semEmail = list.isEmpty() || list.fieldByName(QStringLiteral("E_MAIL")).isNull();
+    if (!list.isEmpty())
+        s.entidade = pendingEntity(list);
 
-    db::Query orders;
+    s.orders = std::make_unique<db::Query>();
+    db::Query& orders = *s.orders;
     orders.name = QStringLiteral("QRFornecedor");
     preparePendingOrders(orders);
     for (int i = 0; i < orders.params().count(); ++i) {
@@ -400,31 +301,91 @@ void enviarPendencias(TF_Detalhe_Follow_up& d)
     orders.paramByName(QStringLiteral("BAIXADOS")).setAsFloat(0);
     orders.afterOpen = [](db::Query& q) { setOrderListFormats(q); };
     orders.open();
+    return s;
+}
 
-    if (list.fieldByName(QStringLiteral("E_MAIL")).isNull()) {
-        ui::MessageDlg(nomeFornecedor.isEmpty()
-                           ? QStringLiteral("Não foi possível enviar o email pois não existem pendências a serem enviadas!")
-                           : QStringLiteral("Fornecedor ") + nomeFornecedor +
-                                 QStringLiteral(", não possui e-mail, ele não receberá a ordem de compra!"),
-                       ui::MsgKind::Information, ui::Buttons::OK);
-        return;
+QString noAddressMessage(const QString& nome)
+{
+    return nome.isEmpty() ? QStringLiteral("Não foi possível enviar o email pois não existem pendências a serem enviadas!")
+                          : QStringLiteral("Fornecedor ") + nome + QStringLiteral(", não possui e-mail, ele não receberá a ordem de compra!");
+}
+
+QString storedPassword(const CompanyMail& m)
+{
+    try {
+        return mail::Decrypt(m.senhaArmazenada.left(255));
+    } catch (const mail::CipherError&) {
+        return {};
     }
+}
 
-    PendingPdf pdf;
-    if (!pdf.isValid())
-        throw db::DatabaseError(QStringLiteral("Não foi possível criar a pasta temporária do arquivo %1.").arg(kArquivoPendencias));
-    printPendingReport(orders, pdf.path());
-
-    const SendingChoice choice = sendingChoice(empresa);
-    if (!choice.useNotify) {
-        mailPath(d, empresa, emailFornecedor, nomeFornecedor, pdf.path());
-        return;
+MailAttempt sendPendingMail(double empresa, const CompanyMail& m, const QString& senha, bool lembrar,
+                            const QString& destinatario, const QString& assunto, const QString& corpo, const QString& pdf)
+{
+    MailAttempt a;
+    try {
+        const int r = mail::Enviar(m.hostPop3, m.portaPop3, m.emailComprador, senha, m.hostSmtp, m.portaSmtp,
+                                   m.emailComprador, senha, m.emailComprador, QString(), destinatario, assunto, {pdf},
+                                   corpo, m.autenticacao ? 1 : 0, m.conexaoSegura ? 1 : 0, QString(), 0, 1, &a.error);
+        if (r == 1) {
+            // Sent: the caller must never send it again, even if remembering the password fails.
+            a.sent = true;
+            a.error.clear();
+            rememberPassword(empresa, lembrar, senha);
+        }
+    } catch (const std::exception& e) {
+        a.error = QString::fromUtf8(e.what());
     }
-    std::unique_ptr<TEntidade> entidade = pendingEntity(list);
+    return a;
+}
+
+QString sendFailureText(const QString& reason)
+{
+    return QStringLiteral("Problema no envio do E-mail ...") + (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason);
+}
+
+QString queuePendingNotification(TEntidade& entidade, double empresa, const QString& assunto,
+                                 const QString& mensagem, const QString& pdf)
+{
+    constexpr int processo = 2;   // purchasing
     TListaEntidades lista;
-    if (entidade->idEntidade.toLongLong() > 0)
-        lista.add(entidade->idEntidade.toString(), entidade.get());
-    abrirNotificacao(d, lista, pdf.path(), empresa, choice);
+    if (entidade.idEntidade.toLongLong() > 0)
+        lista.add(entidade.idEntidade.toString(), &entidade);
+    if (lista.isEmpty())
+        return QStringLiteral("ATENÇÃO: Não existe(m) Fornecedor(es) Selecionado(s).");
+    const std::vector<notify::Destinatario> destinatarios = notify::destinatarios(lista, processo);
+    if (destinatarios.empty())
+        return QStringLiteral("ATENÇÃO! Não existe(m) destinatário(s) selecionado(s). Por favor verifique.");
+
+    TAnexo anexo;
+    anexo.caminhoArquivo = pdf;
+    anexo.nomeArquivo = QFileInfo(pdf).fileName();
+    anexo.tamanhoArquivo = notify::getTamanhoArquivoFormatado(pdf);
+    const QString remetente = notify::remetentePadrao(processo, GetUsuario().trimmed());
+    TListaNotificacoes notificacoes;
+    for (const notify::Destinatario& d : destinatarios) {
+        auto n = std::make_unique<TNotificacoes>();
+        n->assunto = assunto;
+        n->mensagem = mensagem;
+        n->remetente = remetente;
+        n->destinatario = d.email;
+        n->tabela = QStringLiteral("ORVIK_MAT.PROCESSO_COMPRA");
+        n->chave = qint64(d.idEntidade);
+        n->nome = d.nome;
+        n->idProcesso = processo;
+        n->codigoEmpresa = empresa;
+        n->ListaAnexos.add(anexo);
+        n->Entidade = lista.find(QString::number(qint64(d.idEntidade)));
+        notificacoes.push_back(std::move(n));
+    }
+    const QString falha = notify::validarListaDeEmail(notificacoes);
+    if (!falha.isEmpty())
+        return falha;
+    notify::gravarEmailsEntidade(notificacoes, processo);
+    QStringList erros;
+    if (!notify::notificar(notificacoes, [&](const QString& erro) { erros << erro; }))
+        return erros.isEmpty() ? QStringLiteral("As notificações não foram gravadas.") : erros.join(QLatin1Char('\n'));
+    return {};
 }
 
 } // namespace followup

@@ -2,7 +2,9 @@
 // The pending-orders e-mail to a supplier: the marked orders go into the session's key list 5, a report of
 // their pending items is printed to "PENDENCIAS.PDF" in a private folder, and the file is either mailed
 // directly through the company's mail server or handed to the notification composer, as the company's
-// materials parameters say.
+// materials parameters say. This part needs no window: the detail's button and the headless command both
+// run it, and only the dialogs stay with the screen.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,7 +12,6 @@
 #include <memory>
 
 class TEntidade;
-class TF_Detalhe_Follow_up;
 namespace db { class Query; }
 
 namespace followup {
@@ -66,7 +67,53 @@ QString sentConfirmation(bool vencidos, bool abertos, const QString& nomeFornece
 // The supplier's entity with the tags of the notification, in their order, from one order row.
 std::unique_ptr<TEntidade> pendingEntity(db::Query& row);
 
-// The button of the detail: everything from the marks to the confirmation.
-void enviarPendencias(TF_Detalhe_Follow_up& detail);
+// An order of the detail list to send: its key and the document the key list holds.
+struct MarkedOrder {
+    double year = 0, number = 0;
+    QString documento;
+};
+// The rows of an open detail list, in list order: only those marked (SEL = 1), or all of them.
+QList<MarkedOrder> listedOrders(db::Query& list, bool markedOnly);
+
+// A send made ready from the detail list and the orders marked on it.
+struct PendingSend {
+    double empresa = 0;
+    QString emailFornecedor, nomeFornecedor;
+    bool semEmail = false;                 // the supplier has no address: nothing may be printed or sent
+    std::unique_ptr<TEntidade> entidade;   // the supplier with the notification's tags
+    std::unique_ptr<db::Query> orders;     // the report's orders, open
+    PendingSend();
+    PendingSend(PendingSend&&) noexcept;
+    ~PendingSend();
+};
+// Refuses the whole send unless the user may use every marked order's company; then fills the key list
+// with the marked documents, opens the report's orders with the list's parameters (written-off orders
+// always left out) and takes company, supplier and tags from the list's last row, which becomes current.
+PendingSend preparePendingSend(db::Query& list, const QList<MarkedOrder>& marked);
+// What to tell when the supplier has no address (or the list had no row).
+QString noAddressMessage(const QString& nomeFornecedor);
+
+// The remembered password in plain text; empty when none, or when it was stored by another component or
+// key and cannot be read here.
+QString storedPassword(const CompanyMail& m);
+
+// One attempt of the direct mail through the company's server, with the report attached. When the server
+// accepts the message the password is remembered (enciphered) or cleared. sent tells whether the message
+// went; error is the reason of a failure, or of a failure to remember after the message went.
+struct MailAttempt {
+    bool sent = false;
+    QString error;
+};
+MailAttempt sendPendingMail(double empresa, const CompanyMail& m, const QString& senha, bool lembrar,
+                            const QString& destinatario, const QString& assunto, const QString& corpo, const QString& pdf);
+constexpr int kTentativasEnvio = 4;
+// "Problema no envio do E-mail ..." with the reason below it.
+QString sendFailureText(const QString& reason);
+
+// The notification the composer's "Enviar" writes when it opens for the supplier and is sent as it came:
+// from the process's default sender to the supplier's purchasing addresses, the tags replaced, the PDF
+// attached, queued for the outbox. Returns the warning that stopped it, empty when it was written.
+QString queuePendingNotification(TEntidade& entidade, double empresa, const QString& assunto,
+                                 const QString& mensagem, const QString& pdf);
 
 } // namespace followup

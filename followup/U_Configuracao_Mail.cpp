@@ -1,4 +1,5 @@
 #include "followup/U_Configuracao_Mail.h"
+#include "followup/MailTexts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,30 +39,12 @@ TF_Configuracao_Mail::~TF_Configuracao_Mail()
 
 QString TF_Configuracao_Mail::assuntoPadrao(int tipo)
 {
-    switch (tipo) {
-    case 0:
-        return QStringLiteral("Referente a Proposta de Compra");
-    case 3:
-        return QStringLiteral("Referente a Entregas Pendentes");
-    default:
-        return QStringLiteral("Referente a Ordem de Compra");
-    }
+    return followup::assuntoPadrao(tipo);
 }
 
 QStringList TF_Configuracao_Mail::mensagemPadrao(int tipo)
 {
-    switch (tipo) {
-    case 0:
-        return {QStringLiteral("E-Mail com o arquivo COTACAO.XLS anexado referente a Proposta de Compra")};
-    case 2:
-        return {QStringLiteral("E-Mail com o arquivo ORDEM_COMPRA.PDF anexado referente a Ordem de Compra")};
-    case 3:
-        return {QStringLiteral("Prezado Fornecedor"), QString(),
-                QStringLiteral("Segue E-Mail com o arquivo PENDENCIAS.PDF anexado referente as Ordens de Compra que "
-                               "estão com entrega pendente.")};
-    default:
-        return {QStringLiteral("E-Mail com o arquivo ORDEM_COMPRA.QRP ou ORDEM_COMPRA.PDF anexado referente a Ordem de Compra")};
-    }
+    return followup::mensagemPadrao(tipo);
 }
 
 void TF_Configuracao_Mail::FormShow()

@@ -3,7 +3,7 @@
 #include "followup/FutureDeliveries.h"
 #include "followup/Observation.h"
 #include "followup/U_Detalhe_Follow_Up_Observacao.h"
-#include "followup/PendingMail.h"
+#include "followup/PendingMailScreen.h"
 #include "host/OrderOpener.h"
 #include "followup/U_Follow_Up.h"
 #include "followup/U_Justificativa_Baixa_Ordem.h"

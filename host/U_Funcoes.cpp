@@ -23,52 +23,6 @@ struct ShortQuery : db::Query {
     explicit ShortQuery(const QStringList& lines) : db::Query(QStringLiteral("Data_Base")) { setSql(lines); }
 };
 
-// A scalar as the module writes it in text: integral numbers without decimals, dates dd/mm/yyyy.
-QString asText(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        return std::trunc(d) == d && std::fabs(d) < 1e15 ? QString::number(qint64(d)) : db::formatNumber(d, {});
-    }
-    case QMetaType::QDate:
-        return db::formatDate(v.toDate());
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? db::formatDate(dt.date())
-                                        : db::formatDateTime(dt, QStringLiteral("dd/mm/yyyy hh:nn:ss"));
-    }
-    default:
-        return v.toString();
-    }
-}
-
-bool isDate(const QVariant& v)
-{
-    const int t = v.metaType().id();
-    return t == QMetaType::QDate || t == QMetaType::QDateTime;
-}
-
-bool isFraction(const QVariant& v)
-{
-    const int t = v.metaType().id();
-    return (t == QMetaType::Double || t == QMetaType::Float) && std::trunc(v.toDouble()) != v.toDouble();
-}
-
-// Binds a key or value "as text". Dates and fractions keep their type: the embedded engine compares and
-// stores a text '07/03/2024' or '1,5' as text, not as the date or number it names, while Oracle
-// converts either form to the same value.
-void bindAsText(db::Param& p, const QVariant& v)
-{
-    if (isDate(v))
-        p.setAsDateTime(v.toDateTime());
-    else if (isFraction(v))
-        p.setAsFloat(v.toDouble());
-    else
-        p.setAsString(asText(v));
-}
-
 QVariant firstValue(db::Query& q)
 {
     q.open();
@@ -160,12 +114,6 @@ QImage GetLogotipoEmpresa()
     }
 }
 
-QString GetUsuario()
-{
-    ShortQuery q({QStringLiteral("select user \"USER\" from dual")});
-    return firstValue(q).toString();
-}
-
 QVariant GetValorCampo(const QString& tabela, const QString& campo, const QString& campoChave,
                        const QString& condicao, const QVariant& valorChave)
 {
@@ -174,7 +122,7 @@ QVariant GetValorCampo(const QString& tabela, const QString& campo, const QStrin
     if (!condicao.isEmpty())
         sql << QStringLiteral("AND (") + condicao + QStringLiteral(")");
     ShortQuery q(sql);
-    bindAsText(q.paramByName(QStringLiteral("1")), valorChave);
+    host::bindAsText(q.paramByName(QStringLiteral("1")), valorChave);
     return firstValue(q);
 }
 
@@ -218,6 +166,9 @@ void HabilitaControles(QWidget* container, bool habilita)
         return;
     const auto children = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* w : children) {
+        // A screen this one opens (an editor it owns) is not one of its controls.
+        if (w->isWindow())
+            continue;
         if (!w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
             HabilitaControles(w, habilita);
         switch (kindOf(w)) {
@@ -255,45 +206,6 @@ bool RegistroAlterado(db::Query* query)
         }
     }
     return false;
-}
-
-void LimpaClausulaIn(int chave)
-{
-    ShortQuery q({QStringLiteral("DELETE ORVIK.CLAUSULA_IN WHERE CHAVE = :Chave")});
-    q.paramByName(QStringLiteral("Chave")).setAsInteger(chave);
-    q.execSql();
-}
-
-void InsereClausulaIn(int chave, const QVariant& valor)
-{
-    QString coluna;
-    switch (valor.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::SChar:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        coluna = QStringLiteral("NUMERO");
-        break;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        coluna = QStringLiteral("DATA");
-        break;
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-        coluna = QStringLiteral("CARACTER");
-        break;
-    default:   // Boolean, null, 64-bit and unsigned words, lists...
-        throw std::runtime_error(QStringLiteral("Tipo de dado inválido!").toStdString());
-    }
-    ShortQuery q({QStringLiteral("INSERT INTO ORVIK.CLAUSULA_IN ( CHAVE , ") + coluna + QStringLiteral(" ) "),
-                  QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
-    q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
-    const QVariant texto = valor.metaType().id() == QMetaType::QByteArray ? QVariant(QString::fromLatin1(valor.toByteArray())) : valor;
-    bindAsText(q.paramByName(QStringLiteral("DADOS")), texto);
-    q.execSql();
 }
 
 int EntidadeAtiva(double idEntidade)

@@ -2,6 +2,8 @@
 // The small database questions every screen asks, the server-side key list of IN clauses, the edited
 // record test and the switch of a panel between editable and read-only. Each routine that touches the
 // database runs one statement on "Data_Base" through its own short-lived query.
+#include "host/Routines.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -18,7 +20,6 @@ extern QString FormularioAtivo;
 bool VerificaPermissao(const QString& acao, const QString& formulario);
 QString GetNomeEmpresa(double codigoEmpresa);   // "<Todas>" for 0 or less
 QImage GetLogotipoEmpresa();                    // null image when there is none; never throws
-QString GetUsuario();
 // Table, columns and condition are program text, never user input; the key value is always bound.
 QVariant GetValorCampo(const QString& tabela, const QString& campo, const QString& campoChave,
                        const QString& condicao, const QVariant& valorChave);
@@ -28,8 +29,6 @@ double GetSequencia(const QString& sequencia);  // "Sequence X não existe!" on 
 QDateTime GetDataServidor();
 void HabilitaControles(QWidget* container, bool habilita);
 bool RegistroAlterado(db::Query* query);
-void LimpaClausulaIn(int chave);
-void InsereClausulaIn(int chave, const QVariant& valor);   // "Tipo de dado inválido!" for other types
 int EntidadeAtiva(double idEntidade);
 
 namespace host {

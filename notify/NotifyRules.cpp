@@ -15,6 +15,63 @@ QString tipoEmailDoProcesso(int idProcesso, const QString& outro)
     return idProcesso == 1 ? QStringLiteral("FI") : idProcesso == 2 ? QStringLiteral("CP") : outro;
 }
 
+QStringList remetentesSql()
+{
+    return {
+        QStringLiteral("SELECT 1 ORDEM, P.REMETENTE_DEFAULT"),
+        QStringLiteral("  FROM ORVIK.PROCESSO_NOTIFICACAO P"),
+        QStringLiteral(" WHERE P.ID_PROCESSO_NOTIFICACAO = :ID_PROCESSO"),
+        QStringLiteral("UNION"),
+        QStringLiteral("SELECT 2 ORDEM, EM.EMAIL"),
+        QStringLiteral("  FROM ORVIK_VEN.ENTIDADE_EMAIL EM, ORVIK_RH.FUNCIONARIO F"),
+        QStringLiteral(" WHERE EM.ID_ENTIDADE = F.ID_ENTIDADE"),
+        QStringLiteral("   AND TRIM(F.USERNAME) = :USUARIO"),
+        QStringLiteral(" ORDER BY 1"),
+    };
+}
+
+QString remetentePadrao(int idProcesso, const QString& usuario)
+{
+    db::Query q(QStringLiteral("Data_Base"));
+    q.setSql(remetentesSql());
+    q.paramByName(QStringLiteral("ID_PROCESSO")).setAsFloat(idProcesso);
+    q.paramByName(QStringLiteral("USUARIO")).setAsString(usuario);
+    q.open();
+    return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("REMETENTE_DEFAULT")).asString();
+}
+
+std::vector<Destinatario> destinatarios(const TListaEntidades& lista, int idProcesso)
+{
+    const QString tipo = tipoEmailDoProcesso(idProcesso, QStringLiteral("TODOS"));
+    std::vector<Destinatario> out;
+    for (const auto& [chave, entidade] : lista.items()) {
+        db::Query q(QStringLiteral("Data_Base"));
+        q.setSql(QStringList{
+            QStringLiteral("SELECT e.codigo_entidade, e.nome, em.email, nvl(em.tipo_mail,'PE') tipo_mail"),
+            QStringLiteral("  FROM ORVIK_VEN.ENTIDADE e"),
+            QStringLiteral("  LEFT JOIN ORVIK_VEN.ENTIDADE_EMAIL em ON em.id_entidade = e.id_entidade"),
+            QStringLiteral(" WHERE e.id_entidade = :id_entidade"),
+            QStringLiteral(" ORDER BY em.id_entidade_email"),
+        });
+        q.paramByName(QStringLiteral("id_entidade")).setAsFloat(entidade->idEntidade.toDouble());
+        q.open();
+        if (q.eof())
+            continue;
+        Destinatario d;
+        d.idEntidade = entidade->idEntidade.toDouble();
+        d.codigo = q.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).value();
+        d.nome = q.fieldByName(QStringLiteral("NOME")).asString();
+        for (; !q.eof(); q.next()) {
+            if (q.fieldByName(QStringLiteral("TIPO_MAIL")).asString() != tipo)
+                continue;
+            const QString email = q.fieldByName(QStringLiteral("EMAIL")).asString();
+            d.email = d.email.trimmed().isEmpty() ? email : d.email + QLatin1Char(';') + email;
+        }
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
 bool validarEmail(const QString& email)
 {
     static const QString proibidos = QStringLiteral("àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ*;:/\\|#$%&§!()][{}<>˜ˆ´ªº+¹²³");

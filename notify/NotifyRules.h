@@ -11,6 +11,22 @@ namespace notify {
 // E-mail type of an entity's addresses a process uses: 1 "FI", 2 "CP", any other `outro`.
 QString tipoEmailDoProcesso(int idProcesso, const QString& outro);
 
+// The composer's sender choices: the process's default sender (ORDEM 1) and the user's own addresses as an
+// employee (ORDEM 2); binds ID_PROCESSO and USUARIO. remetentePadrao is the first of them, empty when none.
+QStringList remetentesSql();
+QString remetentePadrao(int idProcesso, const QString& usuario);
+
+// A recipient row of the composer: the entity's name and its addresses of the process's e-mail type,
+// joined by ";" (empty when it has none of that type).
+struct Destinatario {
+    double idEntidade = 0;
+    QVariant codigo;
+    QString nome;
+    QString email;
+};
+// One row per entity of the list that exists, in the list's order.
+std::vector<Destinatario> destinatarios(const TListaEntidades& lista, int idProcesso);
+
 // The composer's address check of one address (no trimming: a blank is an ordinary character here).
 bool validarEmail(const QString& email);
 

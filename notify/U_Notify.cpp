@@ -55,17 +55,7 @@ TF_Notify::TF_Notify(QWidget* parent) : TF_Single_Form5(parent)
     auto* senderRow = new QHBoxLayout;
     lblRemetente = new QLabel(QStringLiteral("Remetente"), body);
     qryRemetente.name = QStringLiteral("qryRemetente");
-    qryRemetente.setSql(QStringList{
-        QStringLiteral("SELECT 1 ORDEM, P.REMETENTE_DEFAULT"),
-        QStringLiteral("  FROM ORVIK.PROCESSO_NOTIFICACAO P"),
-        QStringLiteral(" WHERE P.ID_PROCESSO_NOTIFICACAO = :ID_PROCESSO"),
-        QStringLiteral("UNION"),
-        QStringLiteral("SELECT 2 ORDEM, EM.EMAIL"),
-        QStringLiteral("  FROM ORVIK_VEN.ENTIDADE_EMAIL EM, ORVIK_RH.FUNCIONARIO F"),
-        QStringLiteral(" WHERE EM.ID_ENTIDADE = F.ID_ENTIDADE"),
-        QStringLiteral("   AND TRIM(F.USERNAME) = :USUARIO"),
-        QStringLiteral(" ORDER BY 1"),
-    });
+    qryRemetente.setSql(notify::remetentesSql());
     dsRemetente.setDataSet(&qryRemetente);
     cmbRemetente = new ui::DBLookupComboBox(body);
     cmbRemetente->setObjectName(QStringLiteral("cmbRemetente"));
@@ -217,38 +207,15 @@ void TF_Notify::gerenciarNotificacoes(int idTipoProcesso, const QString& tabela,
 
 void TF_Notify::alimentarGridDestinatario(const TListaEntidades& ListaEntidade)
 {
-    const QString tipo = tipoDoProcesso();
-    for (const auto& [chave, entidade] : ListaEntidade.items()) {
-        db::Query q;
-        q.setSql(QStringList{
-            QStringLiteral("SELECT e.codigo_entidade, e.nome, em.email, nvl(em.tipo_mail,'PE') tipo_mail"),
-            QStringLiteral("  FROM ORVIK_VEN.ENTIDADE e"),
-            QStringLiteral("  LEFT JOIN ORVIK_VEN.ENTIDADE_EMAIL em ON em.id_entidade = e.id_entidade"),
-            QStringLiteral(" WHERE e.id_entidade = :id_entidade"),
-            QStringLiteral(" ORDER BY em.id_entidade_email"),
-        });
-        q.paramByName(QStringLiteral("id_entidade")).setAsFloat(entidade->idEntidade.toDouble());
-        q.open();
-        bool first = true;
-        for (; !q.eof(); q.next()) {
-            const bool doTipo = q.fieldByName(QStringLiteral("TIPO_MAIL")).asString() == tipo;
-            const QString email = q.fieldByName(QStringLiteral("EMAIL")).asString();
-            if (first) {
-                qryDestinatario.append();
-                qryDestinatario.fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
-                qryDestinatario.fieldByName(QStringLiteral("CODIGO_CLIENTE")).setValue(q.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).value());
-                qryDestinatario.fieldByName(QStringLiteral("RAZAO_SOCIAL")).setAsString(q.fieldByName(QStringLiteral("NOME")).asString());
-                qryDestinatario.fieldByName(QStringLiteral("ID_ENTIDADE")).setValue(entidade->idEntidade.toDouble());
-                if (doTipo)
-                    qryDestinatario.fieldByName(QStringLiteral("EMAIL")).setAsString(email);
-                first = false;
-            } else if (doTipo) {
-                db::Field& f = qryDestinatario.fieldByName(QStringLiteral("EMAIL"));
-                f.setAsString(f.asString().trimmed().isEmpty() ? email : f.asString() + QLatin1Char(';') + email);
-            }
-        }
-        if (!first)
-            qryDestinatario.post();
+    for (const notify::Destinatario& d : notify::destinatarios(ListaEntidade, idProcesso)) {
+        qryDestinatario.append();
+        qryDestinatario.fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
+        qryDestinatario.fieldByName(QStringLiteral("CODIGO_CLIENTE")).setValue(d.codigo);
+        qryDestinatario.fieldByName(QStringLiteral("RAZAO_SOCIAL")).setAsString(d.nome);
+        qryDestinatario.fieldByName(QStringLiteral("ID_ENTIDADE")).setValue(d.idEntidade);
+        if (!d.email.isEmpty())
+            qryDestinatario.fieldByName(QStringLiteral("EMAIL")).setAsString(d.email);
+        qryDestinatario.post();
     }
     qryDestinatario.first();
 }

@@ -415,6 +415,52 @@ double orderIpi(const OrderKey& order)
     return q.fieldByName(QStringLiteral("valor_ipi")).asFloat();
 }
 
+double storeSizeGradeQuantity(double idItemCompra)
+{
+    db::Query quantityLines;
+    quantityLines.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG #1506*/ NVL(SUM((") + perSize(QStringLiteral("NVL(T%1,0)"), QStringLiteral(" + "))
+            + QStringLiteral(") * ORVIK.CONTA_CARACTER(DESTINO, ',')),0) QUANTIDADE"),
+        QStringLiteral("  FROM ORVIK_MAT.Item_Compra_Grade"),
+        QStringLiteral(" WHERE ID_ITEM_COMPRA = :ID_ITEM_COMPRA"),
+        QStringLiteral("   AND TIPO = 2"),
+    });
+    quantityLines.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(idItemCompra);
+    quantityLines.open();
+    ItemValues v;
+    v.quantidade = quantityLines.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
+
+    db::Query item;
+    item.setSql(lines({
+        "SELECT /*PRG #1506*/ VALOR_UNITARIO, DESCONTO_PERCENTUAL, DESCONTO_PROMOCIONAL, DESCONTO_OUTROS,",
+        "       PERCENTUAL_IPI",
+        "  FROM ORVIK_MAT.Item_Compra",
+        " WHERE ID_ITEM_COMPRA = :ID_ITEM_COMPRA",
+    }));
+    item.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(idItemCompra);
+    item.open();
+    if (item.isEmpty())
+        return v.quantidade;
+    const auto value = [&](const char* f) { return item.fieldByName(QString::fromLatin1(f)).asFloat(); };
+    v.valorUnitario = value("VALOR_UNITARIO");
+    v.descontoPercentual = value("DESCONTO_PERCENTUAL");
+    v.descontoPromocional = value("DESCONTO_PROMOCIONAL");
+    v.descontoOutros = value("DESCONTO_OUTROS");
+    v.percentualIpi = value("PERCENTUAL_IPI");
+
+    db::Query update;
+    update.setSql(lines({
+        "UPDATE /*PRG #1506*/ ORVIK_MAT.Item_Compra",
+        "   SET QUANTIDADE = :QUANTIDADE, VALOR_TOTAL = :VALOR_TOTAL",
+        " WHERE ID_ITEM_COMPRA = :ID_ITEM_COMPRA",
+    }));
+    update.paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(v.quantidade);
+    update.paramByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(sizeGradeItemTotal(v));
+    update.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(idItemCompra);
+    update.execSql();
+    return v.quantidade;
+}
+
 void deleteOrder(db::Query& header)
 {
     const OrderKey order{header.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),

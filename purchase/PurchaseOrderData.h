@@ -53,6 +53,10 @@ double orderTotal(double itemsTotal, const std::array<double, 6>& discounts, dou
 void computeItemTotal(db::Query& item, bool sizeGrade);
 // The order's IPI: its items' total minus their value net of the three item discounts.
 double orderIpi(const OrderKey& order);
+// Sets the stored quantity of a size-grade item to what its stored quantity lines add up to (each line's
+// sizes times its destinations) and its stored total to match, at its stored price, discounts and IPI.
+// Runs in the caller's transaction, with the line changes it follows. Returns the quantity.
+double storeSizeGradeQuantity(double idItemCompra);
 
 // Deletes the order with its schedule, its items' lots and its items, and the header through the header
 // query's update object, all in one transaction: either the whole order is gone or nothing changed.

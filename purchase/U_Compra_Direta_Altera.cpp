@@ -19,6 +19,7 @@
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/Look.h"
 #include "platform/ui/Messages.h"
+#include "platform/lang/FormTranslation.h"
 #include "platform/ui/ToolButton.h"
 
 #include <QAction>
@@ -71,7 +72,7 @@ ui::DBLabel* boldText(const char* name, QWidget* parent)
 
 } // namespace
 
-TF_Compra_Direta_Altera::TF_Compra_Direta_Altera(QWidget* parent) : TRecordEditor(parent)
+TF_Compra_Direta_Altera::TF_Compra_Direta_Altera(QWidget* parent) : TF_DetailGrid2(parent)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Altera"));
     setWindowTitle(QStringLiteral("Detalhes Ordem Compra"));
@@ -82,9 +83,14 @@ TF_Compra_Direta_Altera::TF_Compra_Direta_Altera(QWidget* parent) : TRecordEdito
     B_Novo->setHint(QStringLiteral("Exclui a ordem de compra"));
     B_Novo->setGlyph(ui::glyph(ui::Glyph::Delete));
     Novo1->setText(QStringLiteral("&Exclui"));
-    // Ctrl+Del is shared with the grids' deletes: the key handler below tells them apart.
+    siLang->setCaption(QStringLiteral("B_Novo"), {QStringLiteral("&Exclui"), QStringLiteral("&Borra"), QStringLiteral("&Delete")});
+    siLang->setCaption(QStringLiteral("Novo1"), {QStringLiteral("&Exclui"), QStringLiteral("&Borra"), QStringLiteral("&Delete")});
+    // Ctrl+Del is shared with the grids' deletes: the key handler below tells them apart. The menu item
+    // deletes the order also while the button is disabled.
     removeAction(Novo1);
     Novo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    disconnect(Novo1, &QAction::triggered, B_Novo, nullptr);
+    connect(Novo1, &QAction::triggered, this, [this] { run([this] { B_NovoClick(); }); });
     keyPreview()->onKeyDown = [this](QKeyEvent& e) { return FormKeyDown(e); };
 
     wireData();
@@ -114,6 +120,8 @@ TF_Compra_Direta_Altera::~TF_Compra_Direta_Altera()
     Q_Ordem_Compra.close();
     if (F_Compra_Direta_Altera == this)
         F_Compra_Direta_Altera = nullptr;
+    if (FormularioAtivo == objectName())
+        FormularioAtivo = previousFormulario_;
 }
 
 void TF_Compra_Direta_Altera::wireData()
@@ -534,8 +542,13 @@ bool TF_Compra_Direta_Altera::FormKeyDown(QKeyEvent& key)
 
 void TF_Compra_Direta_Altera::FormShow()
 {
+    // The delete right is this screen's own; the opener's name comes back when it closes.
+    if (FormularioAtivo != objectName()) {
+        previousFormulario_ = FormularioAtivo;
+        FormularioAtivo = objectName();
+    }
     FirstTabField = DBEdit1;
-    TRecordEditor::FormShow();
+    TF_DetailGrid2::FormShow();
 
     TipoAplicacao = QStringLiteral("U");
     try {
@@ -609,7 +622,7 @@ void TF_Compra_Direta_Altera::FormCloseQuery(bool& CanClose)
 {
     std::exception_ptr failure;
     try {
-        TRecordEditor::FormCloseQuery(CanClose);
+        TF_DetailGrid2::FormCloseQuery(CanClose);
     } catch (...) {
         failure = std::current_exception();
         CanClose = false;

@@ -2,7 +2,7 @@
 // One purchase order: its header (dates, discounts, freight, carrier, delivery place, remarks), its items
 // with their size grade and stock figures, and its payment schedule. The header stays in edit state from
 // opening to closing and is saved with the editor's transaction; items are saved one by one by their editor.
-#include "purchase/RecordEditor.h"
+#include "framework/C_DetailGrid2.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -24,7 +24,7 @@ class DBRadioGroup;
 class ToolButton;
 } // namespace ui
 
-class TF_Compra_Direta_Altera : public TRecordEditor {
+class TF_Compra_Direta_Altera : public TF_DetailGrid2 {
     Q_OBJECT
 public:
     explicit TF_Compra_Direta_Altera(QWidget* parent = nullptr);
@@ -150,6 +150,8 @@ public:
     void Q_Item_Compra_GradeAfterInsert();
     void Q_Item_Compra_GradeBeforePost();
     void Q_Item_Compra_GradeAfterPost();
+    // Writes the pending line changes and the item's stored quantity and total in one transaction.
+    void writeGradeLines();
 
     // Payment schedule (the order's schedule data and its line editor).
     TF_Compra_Direta_Altera_Pagamento* paymentEditor() const { return paymentEditor_; }
@@ -181,11 +183,13 @@ private:
                             const QString& target);
     void setFieldOfHeader(const QString& field, const QVariant& value);
     void runItemOperation(int operation);
+    void showStoredItems();
 
     TF_Compra_Direta_Altera_Item* itemEditor_ = nullptr;
     void wirePayments();
     void buildPaymentActions();
     TF_Compra_Direta_Altera_Pagamento* paymentEditor_ = nullptr;
+    QString previousFormulario_;
 };
 
 extern TF_Compra_Direta_Altera* F_Compra_Direta_Altera;

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -53,7 +54,7 @@ QStringList lines(std::initializer_list<const char*> parts)
 
 } // namespace
 
-TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TRecordEditor(parent)
+TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF_DetailGrid2(parent)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Altera_Item"));
     setWindowTitle(QStringLiteral("Detalhes Item"));
@@ -291,7 +292,8 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TR
             VerificaTotalLote();
     };
     FirstTabField = DBEdit1;
-    resize(560, 387);
+    // Wide enough for every column of the lots.
+    resize(800, 387);
 }
 
 bool TF_Compra_Direta_Altera_Item::editing() const
@@ -530,7 +532,7 @@ void TF_Compra_Direta_Altera_Item::B_NovoClick()
         empty.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(itemId());
         empty.execSql();
     }
-    TRecordEditor::B_NovoClick();
+    TF_DetailGrid2::B_NovoClick();
 }
 
 void TF_Compra_Direta_Altera_Item::postPendingLot()
@@ -559,7 +561,7 @@ void TF_Compra_Direta_Altera_Item::FormCloseQuery(bool& CanClose)
     postPendingLot();
     checkLotsOnSave_ = true;
     try {
-        TRecordEditor::FormCloseQuery(CanClose);
+        TF_DetailGrid2::FormCloseQuery(CanClose);
     } catch (...) {
         checkLotsOnSave_ = false;
         throw;
@@ -595,7 +597,8 @@ void TF_Compra_Direta_Altera_Item::FormShow()
     setEditColor(DBEdit1, inserting ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
     b_material->setEnabled(inserting);
     if (inserting) {
-        FirstTabField = rgAplicacao;
+        // The group itself takes no focus: its chosen button does.
+        FirstTabField = rgAplicacao->button(qMax(0, rgAplicacao->itemIndex()));
         showLots(false);
     } else {
         if (MainTable && MainTable->fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString().isEmpty())
@@ -612,5 +615,5 @@ void TF_Compra_Direta_Altera_Item::FormShow()
 
     plano_contas_unificado = GetConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
     rgAplicacaoClick();
-    TRecordEditor::FormShow();
+    TF_DetailGrid2::FormShow();
 }

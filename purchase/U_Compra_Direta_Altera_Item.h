@@ -2,7 +2,7 @@
 // One item of a purchase order, edited in place on the order screen's item data: application type,
 // material, quantity, unit price, the three discounts, surcharge and IPI with the item's total, the lots of a
 // material whose family keeps them, and the group of the item's financial distribution.
-#include "purchase/RecordEditor.h"
+#include "framework/C_DetailGrid2.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -18,7 +18,7 @@ class DBRadioGroup;
 class ToolButton;
 } // namespace ui
 
-class TF_Compra_Direta_Altera_Item : public TRecordEditor {
+class TF_Compra_Direta_Altera_Item : public TF_DetailGrid2 {
     Q_OBJECT
 public:
     explicit TF_Compra_Direta_Altera_Item(QWidget* parent = nullptr);

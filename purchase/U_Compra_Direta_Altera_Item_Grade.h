@@ -2,7 +2,7 @@
 // An item bought by size: its material and prices, its quantity lines (a quantity per size and the
 // warehouses that each receive them) and the stock and sales of each size per company over a period. The
 // rows are the order screen's; this screen lives for one item operation.
-#include "purchase/RecordEditor.h"
+#include "framework/C_DetailGrid2.h"
 
 class QGroupBox;
 class QWidget;
@@ -15,7 +15,7 @@ class ToolButton;
 } // namespace ui
 class TF_Compra_Direta_Altera;
 
-class TF_Compra_Direta_Altera_Item_Grade : public TRecordEditor {
+class TF_Compra_Direta_Altera_Item_Grade : public TF_DetailGrid2 {
     Q_OBJECT
 public:
     explicit TF_Compra_Direta_Altera_Item_Grade(TF_Compra_Direta_Altera* owner);
@@ -68,6 +68,7 @@ protected:
 
 private:
     void reopenLines();
+    void showStockPeriod();
     TF_Compra_Direta_Altera* owner_;
     bool rebuilding_ = false;
 };

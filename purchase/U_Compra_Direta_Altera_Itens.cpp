@@ -6,6 +6,7 @@
 #include "purchase/U_Compra_Direta_Altera_Item_Grade.h"
 
 #include "host/U_Funcoes.h"
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/GridColumn.h"
@@ -72,6 +73,8 @@ void TF_Compra_Direta_Altera::runItemOperation(int operation)
         default:
             grade->ExcluiRegistro(Q_Item_Compra);
         }
+        if (operation != Delete)
+            showStoredItems();
         return;
     }
     switch (operation) {
@@ -105,6 +108,18 @@ void TF_Compra_Direta_Altera::runItemOperation(int operation)
         break;
     }
     }
+}
+
+void TF_Compra_Direta_Altera::showStoredItems()
+{
+    // Lines written while the item itself was left unsaved changed its stored quantity: the items are read
+    // again, on the same item.
+    if (!Q_Item_Compra.active() || editing(Q_Item_Compra) || Q_Item_Compra.updatesPending())
+        return;
+    const QVariant id = Q_Item_Compra.isEmpty() ? QVariant() : Q_Item_Compra.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).value();
+    Q_Item_Compra.refresh();
+    if (!id.isNull())
+        Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {id});
 }
 
 void TF_Compra_Direta_Altera::Q_Item_CompraAfterOpen() { purchase::setItemFormats(Q_Item_Compra); }
@@ -217,8 +232,38 @@ void TF_Compra_Direta_Altera::Q_Item_Compra_GradeBeforePost()
 void TF_Compra_Direta_Altera::Q_Item_Compra_GradeAfterPost()
 {
     // Every line is written as soon as it is posted, whatever becomes of the item's save.
-    Q_Item_Compra_Grade.applyUpdates();
-    Q_Item_Compra_Grade.commitUpdates();
+    try {
+        writeGradeLines();
+    } catch (...) {
+        // Not written: the line stays in edit with what the buyer typed.
+        try {
+            Q_Item_Compra_Grade.edit();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void TF_Compra_Direta_Altera::writeGradeLines()
+{
+    // The item's stored quantity follows its lines in the same transaction, so leaving the screen without
+    // saving the item never leaves the stored item behind its stored lines.
+    db::Query& g = Q_Item_Compra_Grade;
+    db::Database& base = g.database();
+    const bool own = !base.inTransaction();
+    if (own)
+        base.startTransaction();
+    try {
+        g.applyUpdates();
+        purchase::storeSizeGradeQuantity(g.paramByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat());
+        if (own)
+            base.commit();
+    } catch (...) {
+        if (own && base.inTransaction())
+            base.rollback();
+        throw;
+    }
+    g.commitUpdates();
 }
 
 void TF_Compra_Direta_Altera::Nomear_Nome_Coluna_Grid(ui::DataGrid* linhas, ui::DataGrid* estoque)

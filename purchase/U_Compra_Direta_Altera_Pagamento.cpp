@@ -24,7 +24,7 @@ const QString kFormaPagamento = QStringLiteral("ORVIK_MAT.Forma_Pagamento");
 const QString kCodigo = QStringLiteral("Codigo_Forma_Pagamento");
 } // namespace
 
-TF_Compra_Direta_Altera_Pagamento::TF_Compra_Direta_Altera_Pagamento(QWidget* parent) : TRecordEditor(parent)
+TF_Compra_Direta_Altera_Pagamento::TF_Compra_Direta_Altera_Pagamento(QWidget* parent) : TF_DetailGrid2(parent)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Altera_Pagamento"));
     setWindowTitle(QStringLiteral("Detalhes Pagamento Ordem"));

@@ -2,7 +2,7 @@
 // One line of the order's payment schedule, edited on the order screen's schedule data: payment form (typed,
 // looked up, or created in the payment forms register without leaving the order), due date when the form
 // is informed by date, and the share of the order value.
-#include "purchase/RecordEditor.h"
+#include "framework/C_DetailGrid2.h"
 
 namespace ui {
 class DBDateEdit;
@@ -10,7 +10,7 @@ class DBEdit;
 class DBLabel;
 } // namespace ui
 
-class TF_Compra_Direta_Altera_Pagamento : public TRecordEditor {
+class TF_Compra_Direta_Altera_Pagamento : public TF_DetailGrid2 {
     Q_OBJECT
 public:
     explicit TF_Compra_Direta_Altera_Pagamento(QWidget* parent = nullptr);

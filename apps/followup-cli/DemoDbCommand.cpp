@@ -1,8 +1,12 @@
-// followup-cli demo-db: builds a demo ERP database file.
+// followup-cli demo-db: builds a demo ERP database file, or the same database on a PostgreSQL server
+// (--out postgresql://...): built as a file first, then bulk-loaded, so both hold the same data.
 #include "apps/followup-cli/Command.h"
 
 #include "erpdb/DemoData.h"
+#include "erpdb/ServerCopy.h"
+#include "platform/db/postgres/PostgresDriver.h"
 
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
@@ -33,6 +37,18 @@ int run(const QStringList& args)
     };
     QElapsedTimer timer;
     timer.start();
+    if (db::postgres::isServerUrl(o.outFile)) {
+        const QString url = o.outFile;
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            throw std::runtime_error("não foi possível criar uma pasta temporária");
+        o.outFile = dir.filePath(QStringLiteral("demo.db"));
+        erpdb::generateDemoDatabase(o);
+        erpdb::copyToServer(o.outFile, url, o.progress);
+        err << QStringLiteral("%1: carregado em %2 s").arg(url.section(u'?', 0, 0)).arg(timer.elapsed() / 1000.0, 0, 'f', 1)
+            << Qt::endl;
+        return 0;
+    }
     erpdb::generateDemoDatabase(o);
     err << QStringLiteral("%1: %2 MB em %3 s")
                .arg(QFileInfo(o.outFile).absoluteFilePath())
@@ -44,6 +60,6 @@ int run(const QStringList& args)
 
 const bool registered = cli::registerCommand(
     {"demo-db", "cria um banco de demonstração do ERP com dois anos de ordens de compra",
-     "--out ARQUIVO [--scale N] [--seed S] [--today dd/mm/aaaa]", run});
+     "--out ARQUIVO|postgresql://... [--scale N] [--seed S] [--today dd/mm/aaaa]", run});
 
 } // namespace

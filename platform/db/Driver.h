@@ -62,13 +62,22 @@ public:
     // Prepares an Oracle-dialect statement (translated and cached by the driver).
     virtual std::unique_ptr<Statement> prepare(const QString& oracleSql) = 0;
     // Runs a PL/SQL block (BEGIN ... END;) with its binds shared by name (upper case keys).
-    // A failing block undoes what it did since its last COMMIT.
+    // A failing block undoes what it did since its last COMMIT. The default runs the block's steps
+    // through prepare() (BlockRunner.cpp), the same on every engine.
     virtual void executeBlock(const QString& oracleBlock, const QVariantMap& binds,
-                              const QMap<QString, FieldType>& types) = 0;
+                              const QMap<QString, FieldType>& types);
+    // Starts a transaction meant to write (on an embedded engine it waits for the write lock here).
     virtual void startTransaction() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
+    // Savepoints of the running transaction.
+    virtual void savepoint(const QString& name) = 0;
+    virtual void releaseSavepoint(const QString& name) = 0;
+    virtual void rollbackToSavepoint(const QString& name) = 0;
+    // Asks the statement running on this connection to stop; callable from another thread. The
+    // statement then fails with the code kStatementInterrupted.
+    virtual void cancel() {}
     // The engine's name ("SQLITE") and the database user of the session.
     virtual QString driverName() const = 0;
     virtual QString userName() const = 0;
@@ -82,7 +91,8 @@ public:
     virtual std::unique_ptr<Connection> open(const QStringList& params) = 0;
 };
 
-// Drivers are registered once per process; the parameter DRIVER NAME (default "SQLITE") selects one.
+// Drivers are registered once per process; the parameter DRIVER NAME (default "SQLITE") selects one,
+// and a SERVER NAME that is a postgresql:// URL selects "POSTGRESQL".
 void registerDriver(std::shared_ptr<Driver> driver);
 std::shared_ptr<Driver> findDriver(const QString& name);
 

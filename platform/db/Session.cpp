@@ -1,6 +1,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Errors.h"
+#include "platform/db/postgres/PostgresDriver.h"
 #include "platform/db/sqlite/SqliteDriver.h"
 #include <map>
 #include <mutex>
@@ -57,6 +58,8 @@ std::shared_ptr<Driver> findDriver(const QString& name)
     auto& all = drivers();
     if (!all.count(QStringLiteral("SQLITE")))
         all[QStringLiteral("SQLITE")] = sqlite::makeDriver();
+    if (!all.count(QStringLiteral("POSTGRESQL")))
+        all[QStringLiteral("POSTGRESQL")] = postgres::makeDriver();
     auto it = all.find(name.trimmed().toUpper());
     return it == all.end() ? nullptr : it->second;
 }
@@ -90,7 +93,8 @@ Handle Session::openConnection(const QStringList& params)
 {
     QString driverName = paramLine(params, QStringLiteral("DRIVER NAME"));
     if (driverName.isEmpty())
-        driverName = QStringLiteral("SQLITE");
+        driverName = postgres::isServerUrl(paramLine(params, QStringLiteral("SERVER NAME"))) ? QStringLiteral("POSTGRESQL")
+                                                                                             : QStringLiteral("SQLITE");
     std::shared_ptr<Driver> driver = findDriver(driverName);
     if (!driver)
         throw DatabaseError(QStringLiteral("Unknown database driver '%1'").arg(driverName));

@@ -4,6 +4,7 @@
 #include "FollowUpFixture.h"
 #include "tests/framework/Printers.h"
 #include "SmtpPeer.h"
+#include "followup/FollowUpStatements.h"
 #include "followup/PendingMail.h"
 #include "followup/U_AutenticaSenha.h"
 #include "followup/U_Configuracao_Mail.h"
@@ -430,6 +431,255 @@ TEST_F(PendingMail, eachConnectionHasItsOwnKeyList)
     EXPECT_EQ(read(QStringLiteral("Data_Base")), (QStringList{"9010", "9011"}));
     EXPECT_EQ(read(QStringLiteral("Outra")), QStringList{"9015"});
     other.close();
+}
+
+// The same send from the command line: no dialogs, the password remembered or piped in, one line per outcome.
+class SendPendingCli : public PendingMail {
+protected:
+    struct Result {
+        int exitCode = -1;
+        QString out, err;
+    };
+    void SetUp() override
+    {
+        PendingMail::SetUp();
+        // The command reads the real clock: supplier 105's orders move with it, so each stays in its state.
+        const int shift = int(kToday.daysTo(QDate::currentDate()));
+        exec(QStringLiteral("UPDATE ORVIK_MAT__ORDEM_COMPRA SET DATA_EMISSAO = DATA_EMISSAO + %1,"
+                            " PREVISAO_ENTREGA = PREVISAO_ENTREGA + %1 WHERE CODIGO_FORNECEDOR = 105;"
+                            "INSERT INTO ORVIK__USUARIO (USUARIO, TODAS_EMPRESAS) VALUES ('SO_BETA', 0);"
+                            "INSERT INTO ORVIK__USUARIO_EMPRESA VALUES ('SO_BETA', 2);")
+                 .arg(shift));
+        db_->close();
+        db_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        db_->setParams({QStringLiteral("SERVER NAME=") + path_, QStringLiteral("USER NAME=COMPRADOR")});
+        db_->open();
+    }
+    Result run(const QStringList& options, const QString& user = QStringLiteral("COMPRADOR"), const QByteArray& input = {})
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FOLLOWUP_MAIL_CA_FILE"), cert_.cert);
+        env.insert(QStringLiteral("FOLLOWUP_MAIL_KEY_FILE"), dir_.filePath(QStringLiteral("chave/mail.key")));
+        env.insert(QStringLiteral("FOLLOWUP_MAIL_CONNECT_TIMEOUT"), QStringLiteral("5"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(FOLLOWUP_CLI),
+                QStringList{"send-pending", "--db", path_, "--user", user, "--supplier", "105"} + options);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString storedPasswordState()
+    {
+        return text("SELECT GRAVAR_SENHA_AUTENTICACAO || '|' || IFNULL(SENHA_AUTENTICACAO, '') FROM ORVIK_FIS__EMPRESA"
+                    " WHERE CODIGO_EMPRESA = 1");
+    }
+};
+
+TEST_F(SendPendingCli, deliversThePdfOfExactlyTheChosenOrders)
+{
+    startServer(false);
+    configureCompany(false, false, true, mail::Encrypt(QStringLiteral("antiga")));
+    QFile message(dir_.filePath(QStringLiteral("mensagem.txt")));
+    ASSERT_TRUE(message.open(QIODevice::WriteOnly));
+    message.write("Bom dia,\nseguem as pendências.\n");
+    message.close();
+    const struct {
+        QStringList options;
+        QStringList listed, absent;
+        QString subject, body, confirmation;
+    } cases[] = {
+        {{"--orders", "2025/11,2025/15,2025/11"}, {"2025/11", "2025/15"}, {"2025/10", "2025/12", "2025/13", "2025/16"},
+         "Referente a Entregas Pendentes", "Segue E-Mail com o arquivo PENDENCIAS.PDF anexado",
+         "Enviado e-mail das Ordens de Compra VENCIDAS e ABERTAS ao fornecedor Epsilon !"},
+        // The overdue orders the detail lists: 2025/16 is overdue too, but emitted before the last year.
+        {{"--all-overdue", "--subject", "Atrasos", "--message-file", message.fileName()}, {"2025/11"},
+         {"2025/10", "2025/12", "2025/15", "2025/16"}, "Atrasos", "seguem as pendências.",
+         "Enviado e-mail das Ordens de Compra VENCIDAS ao fornecedor Epsilon !"},
+    };
+    int delivered = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const Result r = run(c.options);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.confirmation + QLatin1Char('\n'));
+        const auto got = peer_.messages();
+        ASSERT_EQ(got.size(), ++delivered);
+        const Received& m = got.last();
+        EXPECT_EQ(m.rcptTos, QStringList{"vendas@epsilon.com.br"});
+        EXPECT_EQ(m.mailFrom, kBuyer);
+        EXPECT_EQ(m.subject, c.subject);
+        EXPECT_TRUE(m.body.contains(c.body)) << m.body.toStdString();
+        ASSERT_EQ(m.attachments.size(), 1);
+        EXPECT_EQ(m.attachments[0].name, QStringLiteral("PENDENCIAS.PDF"));
+        const QString report = pdfText(m.attachments[0].content);
+        EXPECT_TRUE(report.contains(QStringLiteral("Relação de Entregas Pendentes")));
+        for (const QString& order : c.listed)
+            EXPECT_TRUE(report.contains(order)) << order.toStdString();
+        for (const QString& order : c.absent)
+            EXPECT_FALSE(report.contains(order)) << order.toStdString();
+        const QString summary = report.mid(report.lastIndexOf(QStringLiteral("Total:"))).simplified();
+        EXPECT_TRUE(summary.startsWith(QStringLiteral("Total: O.C.: %1").arg(c.listed.size()))) << summary.toStdString();
+    }
+    // No authentication: the remembered password is cleared; nothing is left in the temporary folder.
+    EXPECT_EQ(storedPasswordState(), QStringLiteral("0|"));
+    EXPECT_EQ(pendingFolders(), tempBefore_);
+}
+
+TEST_F(SendPendingCli, pdfOutWritesOnlyTheReport)
+{
+    startServer(false);
+    const QString stored = mail::Encrypt(QStringLiteral("antiga"));
+    configureCompany(false, false, true, stored);
+    const QString out = dir_.filePath(QStringLiteral("pendencias.pdf"));
+    const Result r = run({"--orders", "2025/10,2025/12", "--pdf-out", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString report = pdfText(f.readAll());
+    EXPECT_TRUE(report.contains(QStringLiteral("2025/10")));
+    EXPECT_TRUE(report.contains(QStringLiteral("2025/12")));
+    EXPECT_FALSE(report.contains(QStringLiteral("2025/11")));
+    EXPECT_TRUE(peer_.messages().isEmpty());
+    EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK__NOTIFICACAO"), QStringLiteral("0"));
+    EXPECT_EQ(storedPasswordState(), QStringLiteral("1|") + stored);
+    EXPECT_EQ(pendingFolders(), tempBefore_);
+}
+
+TEST_F(SendPendingCli, authenticatesWithTheRememberedOrThePipedPassword)
+{
+    startServer(true);
+    const struct {
+        bool remember;
+        QString stored;
+        QByteArray input;
+        bool storedAfter;
+    } cases[] = {
+        {true, mail::Encrypt(kPassword), {}, true},
+        {false, QString(), kPassword.toUtf8() + "\n", false},
+        // A newly piped password replaces the remembered one, enciphered.
+        {true, mail::Encrypt(QStringLiteral("senha-velha")), kPassword.toUtf8() + "\n", true},
+    };
+    int delivered = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.isEmpty() ? "remembered" : "piped");
+        configureCompany(true, true, c.remember, c.stored);
+        QStringList options{"--orders", "2025/11"};
+        if (!c.input.isEmpty())
+            options << "--password-stdin";
+        const Result r = run(options, QStringLiteral("COMPRADOR"), c.input);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        ASSERT_EQ(peer_.messages().size(), ++delivered);
+        EXPECT_TRUE(peer_.messages().last().authenticated);
+        EXPECT_TRUE(peer_.messages().last().tls);
+        const QString state = storedPasswordState();
+        EXPECT_FALSE(state.contains(kPassword));
+        if (c.storedAfter) {
+            ASSERT_TRUE(state.startsWith(QStringLiteral("1|")));
+            EXPECT_EQ(mail::Decrypt(state.mid(2)), kPassword);
+        } else {
+            EXPECT_EQ(state, QStringLiteral("0|"));
+        }
+    }
+}
+
+TEST_F(SendPendingCli, fourFailedAttemptsExitNonZeroStoreNothingAndLeaveNoFile)
+{
+    startServer(true);
+    const QString old = mail::Encrypt(QStringLiteral("senha-velha"));
+    configureCompany(true, true, true, old);
+    const Result r = run({"--orders", "2025/11"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << r.err.toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains(QStringLiteral("Problema no envio do E-mail ..."))) << line.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("senha-velha")));
+    EXPECT_TRUE(peer_.messages().isEmpty());
+    EXPECT_EQ(storedPasswordState(), QStringLiteral("1|") + old);
+    EXPECT_EQ(pendingFolders(), tempBefore_);
+}
+
+TEST_F(SendPendingCli, notificationPathQueuesOneNotificationWithThePdf)
+{
+    startServer(false);
+    configureCompany(false, false, false, QString());
+    exec("UPDATE ORVIK_MAT__PARAMETRO_MATERIAIS SET UTILIZA_NOTIFY_FOLLOW_UP = 1;"
+         "INSERT INTO ORVIK_MAT__PARAMETRO_MATERIAIS (CODIGO_EMPRESA, UTILIZA_NOTIFY_FOLLOW_UP, ID_AUTO_TEXTO_FOLLOW_UP) VALUES (2, 1, 7);"
+         "UPDATE ORVIK_FIS__EMPRESA SET RAZAO_SOCIAL = 'Alfa Compras' WHERE CODIGO_EMPRESA = 1;"
+         "UPDATE ORVIK_FIS__EMPRESA SET RAZAO_SOCIAL = 'Beta Compras' WHERE CODIGO_EMPRESA = 2;");
+    const Result r = run({"--orders", "2025/10,2025/11"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Notificações Geradas com Sucesso!"))) << r.out.toStdString();
+    EXPECT_EQ(r.out.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(peer_.messages().isEmpty()) << "queued, not sent";
+
+    // The tags take the values of the detail list's last row, as the screen does.
+    db::Query list;
+    followup::prepareSupplierOrders(list);
+    followup::DetailFilter filter;
+    filter.supplier = 105;
+    filter.to = QDate::currentDate();
+    filter.from = filter.to.addDays(-365);
+    followup::bindSupplierOrders(list, filter);
+    list.open();
+    list.last();
+    const QString company = list.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() == 1 ? "Alfa Compras" : "Beta Compras";
+    EXPECT_EQ(rows("SELECT REMETENTE || '|' || DESTINATARIO || '|' || ASSUNTO || '|' || MENSAGEM FROM ORVIK__NOTIFICACAO")
+                  .join(QLatin1Char('\n')).toStdString(),
+              (QStringLiteral("compras@alfa.com.br|vendas@epsilon.com.br|Pendências %1|Prezado Epsilon, anexo "
+                                         "PENDENCIAS.PDF (ordem %2, %3).")
+                   .arg(company, list.fieldByName(QStringLiteral("ORDEM_COMPRA")).asString(), kBuyer))
+                  .toStdString());
+    EXPECT_EQ(text("SELECT NOME_ARQUIVO || '|' || SUBSTR(ANEXO, 1, 4) FROM ORVIK__NOTIFICACAO_ANEXO"), QStringLiteral("PENDENCIAS.PDF|%PDF"));
+    EXPECT_EQ(pendingFolders(), tempBefore_);
+
+    // The outbox delivers the PDF of the two orders.
+    EXPECT_EQ(notify::sendQueued({}).sent, 1);
+    ASSERT_EQ(peer_.messages().size(), 1);
+    const QString pdf = pdfText(peer_.messages()[0].attachments.value(0).content);
+    EXPECT_TRUE(pdf.contains(QStringLiteral("2025/10")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("2025/11")));
+    EXPECT_FALSE(pdf.contains(QStringLiteral("2025/15")));
+}
+
+TEST_F(SendPendingCli, refusalsSendNothingAndSaySoInOneLine)
+{
+    startServer(false);
+    configureCompany(false, false, false, QString());
+    const struct {
+        QStringList options;
+        QString user, before, says;
+        int exitCode;
+    } cases[] = {
+        {{"--orders", "2025/11"}, "SO_BETA", {}, "Ordem de compra 2025/11 não encontrada ou de empresa não permitida ao usuário.", 1},
+        {{"--orders", "2025/12,2025/11"}, "SO_BETA", {}, "Ordem de compra 2025/11 não encontrada", 1},
+        {{"--orders", "2025/99"}, "COMPRADOR", {}, "Ordem de compra 2025/99 não encontrada", 1},
+        {{"--orders", "2025/1"}, "COMPRADOR", {}, "a ordem de compra 2025/1 não é do fornecedor 105", 1},
+        {{"--orders", "2025/13"}, "COMPRADOR", {}, "a ordem de compra 2025/13 não tem entrega pendente", 1},
+        {{"--orders", "2025/11"}, "COMPRADOR", "UPDATE ORVIK_MAT__FORNECEDOR SET E_MAIL = NULL WHERE CODIGO_FORNECEDOR = 105",
+         "Fornecedor Epsilon, não possui e-mail, ele não receberá a ordem de compra!", 1},
+        {{"--orders", ","}, "COMPRADOR", {}, "Atenção! É necessario informar uma ordem de compra.", 2},
+        {{"--orders", "2025/11", "--all-overdue"}, "COMPRADOR", {}, "informe --orders", 2},
+        {{"--orders", "2025-11"}, "COMPRADOR", {}, "a ordem deve ser ANO/NÚMERO", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        if (!c.before.isEmpty())
+            exec(c.before);
+        const Result r = run(c.options, c.user);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    }
+    EXPECT_TRUE(peer_.messages().isEmpty());
+    EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK__NOTIFICACAO"), QStringLiteral("0"));
+    EXPECT_EQ(pendingFolders(), tempBefore_);
 }
 
 } // namespace

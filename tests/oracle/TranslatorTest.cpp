@@ -1,4 +1,5 @@
 // What the translation keeps and what it refuses, checked on the text itself.
+#include "platform/db/oracle/Dialect.h"
 #include "platform/db/oracle/Translator.h"
 #include <gtest/gtest.h>
 
@@ -72,6 +73,40 @@ TEST(OracleTranslator, RefusesWhatItCannotTranslateByName)
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
         }
     }
+}
+
+// The same rewrite spelt for a server with real schemas, $n binds and case-folding names.
+TEST(OracleTranslator, SpellsTheServerDialect)
+{
+    const struct { const char* oracle; const char* postgres; } cases[] = {
+        {"select orvik.pkg_erro.mensagem_erro(:1) mensagem from dual where :1 is not null",
+         "select ORVIK.PKG_ERRO__MENSAGEM_ERRO($1) mensagem from dual where $1 is not null"},
+        {"SELECT LOGOTIPO FROM ORVIK_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = ORVIK.PKG_ORVIK.GET_EMPRESA AND ORVIK.PERMISSAO_EMPRESA(1) = 1",
+         "SELECT LOGOTIPO FROM ORVIK_FIS.EMPRESA EMPRESA\n WHERE CODIGO_EMPRESA = ORVIK.PKG_ORVIK__GET_EMPRESA() AND ORVIK.PERMISSAO_EMPRESA(1) = 1"},
+        {"DELETE ORVIK.CLAUSULA_IN WHERE CHAVE = :Chave", "DELETE FROM ORVIK.CLAUSULA_IN AS CLAUSULA_IN WHERE CHAVE = $1"},
+        {"SELECT DECODE(X, NULL, 'n', 1, 'um') \"VALOR\", user, SYSDATE - 1 FROM T ORDER BY \"VALOR\", \"Razão\"",
+         "SELECT (CASE WHEN (X) IS NOT DISTINCT FROM ( NULL) THEN  'n' WHEN (X) IS NOT DISTINCT FROM ( 1) THEN  'um' END) \"valor\", "
+         "ora_user(), sysdate() - 1 FROM T ORDER BY \"valor\" NULLS LAST, \"Razão\" NULLS LAST"},
+        {"SELECT GREATEST(A, B), A || 1 / 2 FROM (SELECT 1 A, 2 B FROM DUAL) JOIN (SELECT 3 C FROM DUAL) X ON 1 = 1",
+         "SELECT ora_greatest(A, B), ora_concat(A, ora_div(1, 2)) FROM (SELECT 1 A, 2 B FROM DUAL) ORA_FROM1 JOIN (SELECT 3 C FROM DUAL) X ON 1 = 1"},
+        {"SELECT X FROM ORVIK_VEN.PRODUTO WHERE ROWNUM < 3 ORDER BY X",
+         "SELECT * FROM (SELECT X FROM ORVIK_VEN.PRODUTO PRODUTO WHERE 1 = 1 LIMIT CAST(( 3) - 1 AS INTEGER) OFFSET 0) ORA_LIMITED ORDER BY X NULLS LAST"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oracle);
+        EXPECT_EQ(db::oracle::translate(QString::fromUtf8(c.oracle), db::oracle::postgresDialect())->sql.toStdString(), c.postgres);
+    }
+}
+
+// A server that folds names to lower case gets the names Oracle would give the result's columns.
+TEST(OracleTranslator, ReportsResultColumnNames)
+{
+    const auto& pg = db::oracle::postgresDialect();
+    EXPECT_EQ(db::oracle::translate(QStringLiteral("SELECT DISTINCT razao_social, O.Codigo_Fornecedor, o.x Cod, \"Razão Social\", "
+                                                   "COUNT(*), 1 AS \"NOME\", (SELECT a FROM b) Sub FROM T O"), pg)->columnNames,
+              QStringList({"RAZAO_SOCIAL", "CODIGO_FORNECEDOR", "Cod", "Razão Social", "", "NOME", "Sub"}));
+    EXPECT_TRUE(db::oracle::translate(QStringLiteral("SELECT T.*, 1 X FROM T"), pg)->columnNames.isEmpty());
+    EXPECT_TRUE(db::oracle::translate(QStringLiteral("UPDATE T SET X = 1"), pg)->columnNames.isEmpty());
 }
 
 TEST(OracleTranslator, CachesEachText)

@@ -378,3 +378,93 @@ TEST_F(SizeGradeScreen, anItemIsAddedWithItsLinesAndChangedLater)
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE TIPO = 2 AND ID_ITEM_COMPRA = " + item), "1");
     EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = " + item), "10.0");
 }
+
+// Lines are written one by one; the item's stored quantity and total follow each of them at once, so leaving
+// with "Sair" keeps the stored item in step with its stored lines (at its stored price: the typed one is
+// dropped with the item's edit).
+TEST_F(SizeGradeScreen, theStoredQuantityFollowsEveryLineWrittenAndDeleted)
+{
+    ui::ScriptedMessages messages;
+    const QString stored = QStringLiteral("SELECT QUANTIDADE || '/' || VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA"
+                                          " WHERE ID_ITEM_COMPRA = 506");
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
+        whenShown<TF_Compra_Direta_Altera_Item_Grade>(
+            F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
+                ui::DataGrid* lines = grade.DBGrid1;
+                const int destino = lines->columnByField(QStringLiteral("DESTINO"))->index;
+                lines->setFocus();
+                QTest::keyClick(lines, Qt::Key_Return);   // a first line
+                typeInCell(lines, 0, QStringLiteral("3"));
+                typeInCell(lines, destino, QStringLiteral("1,2"));
+                lines->setSelectedIndex(lines->columnByField(QStringLiteral("VALOR_UNITARIO"))->index);
+                QTest::keyClick(lines, Qt::Key_Return);   // the next line writes this one
+                EXPECT_EQ(text(stored), "6.0/24.0");
+                typeInCell(lines, 0, QStringLiteral("2"));
+                typeInCell(lines, destino, QStringLiteral("1"));
+                typeInto(grade.DBEdit11, QStringLiteral("5"));   // leaving the lines writes the second
+                EXPECT_EQ(text(stored), "8.0/32.0");
+                grade.B_Sair->click();
+                EXPECT_FALSE(grade.isVisible());
+            });
+        s.b_modifica->click();
+        // The order screen shows the stored item, and the order total follows it: (1000 + 32) - 10 % + 50.
+        EXPECT_DOUBLE_EQ(s.Q_Item_Compra.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat(), 506);
+        EXPECT_DOUBLE_EQ(s.Q_Item_Compra.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 8);
+        EXPECT_NEAR(s.Q_Ordem_Compra.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 978.8, 1e-9);
+
+        // Deleting the first line (3 to two warehouses) takes its 6 off the stored item at once.
+        whenShown<TF_Compra_Direta_Altera_Item_Grade>(
+            F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
+                grade.DBGrid1->setFocus();
+                QTest::keyClick(grade.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+                EXPECT_EQ(text(stored), "2.0/8.0");
+                grade.B_Sair->click();
+            });
+        s.b_modifica->click();
+        EXPECT_DOUBLE_EQ(s.Q_Item_Compra.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 2);
+        s.reject();
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(text("SELECT T1 || '/' || DESTINO FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE TIPO = 2 AND ID_ITEM_COMPRA = 506"),
+              "2.0/1");
+    EXPECT_EQ(text(stored), "2.0/8.0");
+}
+
+// A line whose item cannot take its quantity is not written either; it stays in edit and goes in once the
+// item can be written.
+TEST_F(SizeGradeScreen, aLineIsNotWrittenWithoutTheItemsQuantity)
+{
+    exec(QStringLiteral("CREATE TRIGGER ITEM_BLOQUEADO BEFORE UPDATE OF QUANTIDADE ON ORVIK_MAT__ITEM_COMPRA"
+                        " WHEN NEW.QUANTIDADE > 0 BEGIN SELECT RAISE(ABORT, 'item bloqueado'); END"));
+    ui::ScriptedMessages messages;
+    const QString lineCount = QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE TIPO = 2");
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
+        whenShown<TF_Compra_Direta_Altera_Item_Grade>(
+            F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
+                ui::DataGrid* lines = grade.DBGrid1;
+                db::Query& g = s.Q_Item_Compra_Grade;
+                lines->setFocus();
+                QTest::keyClick(lines, Qt::Key_Return);
+                typeInCell(lines, 0, QStringLiteral("3"));
+                typeInCell(lines, lines->columnByField(QStringLiteral("DESTINO"))->index, QStringLiteral("1"));
+                typeInto(grade.DBEdit11, QStringLiteral("4"));
+                ASSERT_EQ(messages.texts().size(), 1);
+                EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("item bloqueado")));
+                EXPECT_EQ(text(lineCount), "0");
+                EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 506"), "0.0");
+                EXPECT_EQ(g.state(), db::DataSetState::Edit);
+                EXPECT_DOUBLE_EQ(g.fieldByName(QStringLiteral("T1")).asFloat(), 3);
+
+                exec(QStringLiteral("DROP TRIGGER ITEM_BLOQUEADO"));
+                messages.answer(ui::Button::Yes);
+                grade.B_Sair->click();   // "Sair" with the pending line: keep it
+            });
+        s.b_modifica->click();
+        s.reject();
+    });
+    EXPECT_EQ(text(lineCount), "1");
+    EXPECT_EQ(text("SELECT QUANTIDADE || '/' || VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 506"),
+              "3.0/12.0");
+}

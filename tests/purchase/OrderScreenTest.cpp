@@ -339,6 +339,11 @@ TEST_F(OrderScreen, aConsultationLocksTheHeaderButNotTheItems)
         EXPECT_FALSE(s.b_adiciona->isEnabled());
         EXPECT_FALSE(s.B_Grava->isEnabled());
         EXPECT_TRUE(s.B_Sair->isEnabled());
+        // The editors the screen owns are screens of their own, not locked with it.
+        ASSERT_NE(F_Compra_Direta_Altera_Item, nullptr);
+        EXPECT_TRUE(F_Compra_Direta_Altera_Item->B_Grava->isEnabled());
+        EXPECT_TRUE(F_Compra_Direta_Altera_Item->B_Sair->isEnabled());
+        EXPECT_TRUE(F_Compra_Direta_Altera_Item->rgAplicacao->isEnabled());
         EXPECT_TRUE(s.DBMemo2->isVisible());
         EXPECT_TRUE(s.DBDateEdit4->isVisible());   // company 1 updates its price table
         EXPECT_EQ(s.lblEmpenho->text(), QStringLiteral("&Empenho"));
@@ -351,7 +356,7 @@ TEST_F(OrderScreen, aConsultationLocksTheHeaderButNotTheItems)
         s.DBGrid1->setFocus();
         QTest::keyClick(s.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(messages.texts(), QStringList{purchase::msg::excluirRegistro});
-        // Ctrl+S cannot reach the disabled issue date: nothing is saved.
+        // Ctrl+S does nothing while the save button is locked.
         QTest::keyClick(s.DBGrid1, Qt::Key_S, Qt::ControlModifier);
         EXPECT_TRUE(s.isVisible());
         QTest::keyClick(s.DBGrid1, Qt::Key_Escape);
@@ -360,7 +365,7 @@ TEST_F(OrderScreen, aConsultationLocksTheHeaderButNotTheItems)
     purchase::openOrderForConsultation(2025, 1);
     EXPECT_TRUE(shown);
     EXPECT_EQ(F_Compra_Direta_Altera, nullptr);
-    EXPECT_EQ(messages.texts().size(), 2);   // the deletion question and the focus failure; no close question
+    EXPECT_EQ(messages.texts().size(), 1);   // the deletion question; no close question
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1"), "2");
     EXPECT_DOUBLE_EQ(stored("DESCONTO"), 10);
 }

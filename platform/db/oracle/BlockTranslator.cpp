@@ -1,8 +1,10 @@
 // PL/SQL blocks as the module writes them, turned into steps the client runs in order:
 //   block := BEGIN stmt+ END ;
 //   stmt  := call ; | dml ; | COMMIT ; | NULL ; | FOR r IN ( query ) LOOP call ; ... END LOOP ;
-// A call becomes "SELECT OWNER__PKG__PROC(args)"; a loop becomes one "SELECT call FROM (query) r" per call.
+// A call becomes "SELECT OWNER.PKG.PROC(args)"; a loop becomes one "SELECT call FROM (query) r" per call.
+// The steps stay Oracle text, so any connection runs them through its own translation.
 #include "platform/db/oracle/StatementTranslator.h"
+#include "platform/db/oracle/Dialect.h"
 #include "platform/db/oracle/Tokenizer.h"
 
 namespace db::oracle::detail {
@@ -13,7 +15,7 @@ namespace {
 
 class BlockParser {
 public:
-    explicit BlockParser(const QString& text) : text_(text), all_(tokenize(text))
+    BlockParser(const QString& text, const Dialect* dialect) : text_(text), dialect_(dialect), all_(tokenize(text))
     {
         for (const Token& t : all_)
             if (t.significant())
@@ -42,6 +44,7 @@ public:
 
 private:
     QString text_;
+    const Dialect* dialect_;
     std::vector<Token> all_;
     std::vector<Token> toks_;
     int k_ = 0;
@@ -92,10 +95,14 @@ private:
     {
         BlockStep step;
         step.kind = BlockStep::Sql;
-        step.statement = translateStatement(oracle);
-        for (const QString& p : step.statement.parameterNames)
+        step.oracle = oracle;
+        // Translating checks the step now, whatever engine runs it later; the names do not depend on it.
+        Translation t = translateStatement(oracle, dialect_ ? *dialect_ : sqliteDialect());
+        for (const QString& p : t.parameterNames)
             if (!block_.parameterNames.contains(p))
                 block_.parameterNames << p;
+        if (dialect_)
+            step.statement = std::move(t);
         block_.steps.push_back(std::move(step));
     }
 
@@ -115,7 +122,7 @@ private:
         if (parts.size() > 3)
             fail(QStringLiteral("procedure name with more than three parts: ") + parts.join(u'.'));
         if (i == to)
-            return parts.join(QLatin1String("__")).toUpper() + QStringLiteral("()");
+            return parts.join(u'.') + QStringLiteral("()");
         if (!toks_[i].isOp("(") || !toks_[to - 1].isOp(")"))
             fail(QStringLiteral("unsupported statement in block: ") + source(from, to));
         return source(from, to);
@@ -132,7 +139,7 @@ private:
             if (at("WORK"))
                 ++k_;
             expectOp(";");
-            block_.steps.push_back(BlockStep{BlockStep::Commit, {}});
+            block_.steps.push_back(BlockStep{BlockStep::Commit, {}, {}});
             return;
         }
         if (t.isWord("NULL") && k_ + 1 < size() && toks_[k_ + 1].isOp(";")) {
@@ -219,9 +226,9 @@ private:
 
 } // namespace
 
-Block translateBlock(const QString& oracleBlock)
+Block translateBlock(const QString& oracleBlock, const Dialect* dialect)
 {
-    BlockParser p(oracleBlock);
+    BlockParser p(oracleBlock, dialect);
     return p.run();
 }
 

@@ -1,6 +1,7 @@
-// Oracle statement -> SQLite statement, on the token stream. Layout, comments and strings are kept; only
-// the constructs whose meaning differs between the two engines are rewritten (see Translator.h).
+// Oracle statement -> an engine's statement, on the token stream. Layout, comments and strings are kept;
+// only the constructs whose meaning differs from Oracle's are rewritten, spelt by the engine's dialect.
 #include "platform/db/oracle/StatementTranslator.h"
+#include "platform/db/oracle/Dialect.h"
 #include "platform/db/oracle/Tokenizer.h"
 #include <QHash>
 #include <QSet>
@@ -35,8 +36,15 @@ bool isReservedWord(const Token& t) { return t.kind == Token::Word && reservedWo
 
 class Emitter {
 public:
-    explicit Emitter(const QString& sql) : toks_(tokenize(sql))
+    Emitter(const QString& sql, const Dialect& dialect) : d_(dialect), toks_(tokenize(sql))
     {
+        for (Token& t : toks_)
+            if (t.kind == Token::QuotedIdent) {
+                const QString engine = d_.quotedIdentifier(t.text);
+                if (engine != t.text)
+                    asWritten_.insert(t.pos, t.text.mid(1, t.text.size() - 2));
+                t.text = engine;
+            }
         for (int i = 0; i < int(toks_.size()); ++i)
             if (toks_[i].significant())
                 sig_.push_back(i);
@@ -99,10 +107,12 @@ public:
                 body += trivia(toks_[i]);
         t.sql = body;
         t.parameterNames = params_;
+        t.columnNames = resultNames(end);
         return t;
     }
 
 private:
+    const Dialect& d_;
     std::vector<Token> toks_;
     std::vector<int> sig_;
     std::vector<int> match_;   // '(' <-> ')', CASE -> END
@@ -113,6 +123,45 @@ private:
     QStringList params_;
     QHash<int, QPair<int, QString>> repl_;   // sig index -> (index after, replacement text)
     int nesting_ = 0;
+    int derived_ = 0;   // sub-queries in FROM named by the translation
+    QHash<int, QString> asWritten_;   // quoted names the dialect respelt, by position: the name as written
+
+    // The names an engine that folds letter case would lose: per result column of a plain SELECT, the
+    // alias as written, or the column's name in upper case (as the tables declare it); empty where the
+    // engine's own name is kept. No list at all when the columns cannot be told (a '*' among them).
+    QStringList resultNames(int end) const
+    {
+        if (end == 0 || !tok(0).isWord("SELECT"))
+            return {};
+        int k = 1;
+        if (word(k, "DISTINCT", end) || word(k, "UNIQUE", end) || word(k, "ALL", end))
+            ++k;
+        int stop = k;
+        while (stop < end && !(depth_[stop] == 0 && (tok(stop).isWord("FROM") || endsClause(stop))))
+            stop = tok(stop).isOp("(") ? match_[stop] + 1 : stop + 1;
+        QStringList names;
+        for (auto [a, b] : splitArgs(k, stop)) {
+            if (a == b)
+                return {};
+            const Token& last = tok(b - 1);
+            if (last.isOp("*"))
+                return {};
+            auto unquoted = [&](const Token& t) {
+                if (t.kind != Token::QuotedIdent)
+                    return t.text;
+                return asWritten_.value(t.pos, t.text.mid(1, t.text.size() - 2));
+            };
+            const bool nameToken = (last.kind == Token::Word && !isReserved(b - 1)) || last.kind == Token::QuotedIdent;
+            if (nameToken && chainEnd(a, b) == b && (b - a) % 2 == 1) {
+                names << (last.kind == Token::QuotedIdent ? unquoted(last) : last.text.toUpper());
+            } else if (nameToken && b - a >= 2 && !tok(b - 2).isOp(".")) {
+                names << unquoted(last);
+            } else {
+                names << QString();
+            }
+        }
+        return names;
+    }
 
     const Token& tok(int k) const { return toks_[sig_[k]]; }
     const QString& upper(int k) const { return upper_[k]; }
@@ -251,13 +300,9 @@ private:
             params_ << name;
             idx = int(params_.size()) - 1;
         }
-        return QStringLiteral("?%1").arg(idx + 1);
+        return d_.bindMarker(idx + 1);
     }
 
-    static QString qualifiedName(const QStringList& parts, const char* sep)
-    {
-        return parts.join(QLatin1String(sep)).toUpper();
-    }
     QStringList chainParts(int k, int e) const
     {
         QStringList parts;
@@ -300,7 +345,7 @@ private:
             const int n = parseFactor(e + 1, b);
             const QString rhs = emitRange(e + 1, n);
             if (tok(opAt).isOp("/"))
-                acc = QStringLiteral("ora_div(") + acc + QStringLiteral(",") + rhs + QStringLiteral(")");
+                acc = d_.divide(acc, rhs);
             else
                 acc += lead(opAt) + tok(opAt).text + rhs;
             e = n;
@@ -315,7 +360,7 @@ private:
         for (size_t i = 0; i < ops.size(); ++i) {
             const QString rhs = lead(terms[i + 1].first) + emitTerm(terms[i + 1].first, terms[i + 1].second);
             if (tok(ops[i]).isOp("||"))
-                acc = QStringLiteral("ora_concat(") + acc + QStringLiteral(",") + rhs + QStringLiteral(")");
+                acc = d_.concat(acc, rhs);
             else
                 acc = QStringLiteral("(") + acc + lead(ops[i]) + tok(ops[i]).text + rhs + QStringLiteral(")");
         }
@@ -332,7 +377,7 @@ private:
             fail(QStringLiteral("table name with more than two parts: ") + parts.join(u'.'));
         if (op(e, "(", end) && !insertTarget)
             fail(QStringLiteral("table function in FROM: ") + parts.join(u'.'));
-        out = parts.size() == 2 ? qualifiedName(parts, "__") : parts[0];
+        out = parts.size() == 2 ? d_.tableName(parts) : parts[0];
         next = e;
         if (word(next, "AS", end)) {
             out += lead(next) + QStringLiteral("AS");
@@ -384,22 +429,17 @@ QString Emitter::emitFunction(int k, int e, int end, int& next)
         QString out = QStringLiteral("(CASE");
         size_t i = 1;
         for (; i + 1 < args.size(); i += 2)
-            out += QStringLiteral(" WHEN (%1) IS (%2) THEN %3").arg(subject, arg(i), arg(i + 1));
+            out += QStringLiteral(" WHEN %1 THEN %2").arg(d_.sameValue(QStringLiteral("(%1)").arg(subject), QStringLiteral("(%1)").arg(arg(i))), arg(i + 1));
         if (i < args.size())
             out += QStringLiteral(" ELSE ") + arg(i);
         return out + QStringLiteral(" END)");
     }
     if (name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) {
-        // The multi-argument max/min of SQLite are scalar and give NULL on any NULL, like Oracle.
-        const QString fn = name == QLatin1String("GREATEST") ? QStringLiteral("max") : QStringLiteral("min");
+        // Oracle's are NULL when any argument is NULL (the dialect names a function that is).
         if (args.size() == 1)
             return QStringLiteral("(") + arg(0) + QStringLiteral(")");
-        return generic(fn);
+        return generic(d_.functionName(name));
     }
-    if (name == QLatin1String("CHR"))
-        return generic(QStringLiteral("char"));
-    if (name == QLatin1String("ASCII"))
-        return generic(QStringLiteral("unicode"));
     if (name == QLatin1String("EXTRACT"))
         fail(QStringLiteral("EXTRACT is not supported; use TO_CHAR"));
     if (name == QLatin1String("TRIM") && !args.empty()) {
@@ -407,6 +447,8 @@ QString Emitter::emitFunction(int k, int e, int end, int& next)
             if (tok(i).isWord("FROM"))
                 fail(QStringLiteral("TRIM(... FROM ...) is not supported"));
     }
+    if (const QString renamed = d_.functionName(name); !renamed.isEmpty())
+        return generic(renamed);
     const bool distinct = e + 1 < close && tok(e + 1).isWord("DISTINCT");
     const bool windowed = word(next, "OVER", end);
     if (distinct && windowed) {
@@ -547,7 +589,8 @@ QString Emitter::emitQuery(int a, int b)
     const QString orderItems = emitOrderBy(orderBy + 2, b, next, true);
     if (next != b)
         fail(QStringLiteral("clause after ORDER BY"));
-    return QStringLiteral("SELECT * FROM (") + inner + limitClause + QStringLiteral(")") + lead(orderBy)
+    return QStringLiteral("SELECT * FROM (") + inner + limitClause + QStringLiteral(")")
+           + (d_.derivedTablesNeedAlias() ? QStringLiteral(" ORA_LIMITED") : QString()) + lead(orderBy)
            + QStringLiteral("ORDER BY") + orderItems;
 }
 
@@ -587,6 +630,16 @@ QString Emitter::emitRange(int a, int b)
                 int next = 0;
                 out += emitTable(k, b, next, false, true);
                 k = next;
+                prevOperand = true;
+                continue;
+            }
+            if (t.isOp("(") && d_.derivedTablesNeedAlias()) {
+                out += emitParen(k);
+                k = match_[k] + 1;
+                const bool named = k < b && (tok(k).isWord("AS") || tok(k).kind == Token::QuotedIdent
+                                             || (tok(k).kind == Token::Word && !isReserved(k)));
+                if (!named)
+                    out += QStringLiteral(" ORA_FROM%1").arg(++derived_);
                 prevOperand = true;
                 continue;
             }
@@ -744,8 +797,7 @@ QString Emitter::emitRange(int a, int b)
             fail(QStringLiteral("name with more than three parts: ") + parts.join(u'.'));
         if (parts.size() >= 2 && !call && (last == QLatin1String("NEXTVAL") || last == QLatin1String("CURRVAL"))) {
             QStringList seq = parts.mid(0, parts.size() - 1);
-            out += (last == QLatin1String("NEXTVAL") ? QStringLiteral("nextval('") : QStringLiteral("currval('"))
-                   + qualifiedName(seq, ".") + QStringLiteral("')");
+            out += d_.sequenceValue(seq, last == QLatin1String("NEXTVAL"));
             k = e;
             continue;
         }
@@ -754,7 +806,7 @@ QString Emitter::emitRange(int a, int b)
             if (parts.size() == 1)
                 out += emitFunction(k, e, b, next);
             else {
-                out += qualifiedName(parts, "__") + emitParen(e);
+                out += d_.routineName(parts) + emitParen(e);
                 next = match_[e] + 1;
             }
             k = next;
@@ -763,19 +815,19 @@ QString Emitter::emitRange(int a, int b)
         if (parts.size() == 3) {
             const bool member = isServerFunction(parts.join(u'.')) || parts[1].toUpper().startsWith(QLatin1String("PKG_"));
             // OWNER.TABLE.COLUMN: the table is aliased by its bare name wherever it has no alias of its own.
-            out += member ? qualifiedName(parts, "__") + QStringLiteral("()") : parts[1] + QStringLiteral(".") + parts[2];
+            out += member ? d_.routineName(parts) + QStringLiteral("()") : parts[1] + QStringLiteral(".") + parts[2];
             k = e;
             continue;
         }
         if (parts.size() == 2) {
-            out += isServerFunction(parts.join(u'.')) ? qualifiedName(parts, "__") + QStringLiteral("()") : parts.join(u'.');
+            out += isServerFunction(parts.join(u'.')) ? d_.routineName(parts) + QStringLiteral("()") : parts.join(u'.');
             k = e;
             continue;
         }
         // One word.
         if (t.kind == Token::Word) {
-            if (w == QLatin1String("SYSDATE")) { out += QStringLiteral("sysdate()"); ++k; continue; }
-            if (w == QLatin1String("USER")) { out += QStringLiteral("user()"); ++k; continue; }
+            if (w == QLatin1String("SYSDATE")) { out += d_.sysdate(); ++k; continue; }
+            if (w == QLatin1String("USER")) { out += d_.currentUser(); ++k; continue; }
             if (w == QLatin1String("ROWNUM"))
                 fail(QStringLiteral("ROWNUM is supported only as WHERE ROWNUM < n"));
             if (w == QLatin1String("DATE") && k + 1 < b && tok(k + 1).kind == Token::String) {
@@ -787,7 +839,7 @@ QString Emitter::emitRange(int a, int b)
                 fail(QStringLiteral("INTERVAL literals are not supported"));
             if ((w == QLatin1String("PIVOT") || w == QLatin1String("UNPIVOT")) && op(k + 1, "(", b))
                 fail(w + QStringLiteral(" is not supported"));
-            if (w == QLatin1String("SYSTIMESTAMP") || w == QLatin1String("CURRENT_DATE")) { out += QStringLiteral("sysdate()"); ++k; continue; }
+            if (w == QLatin1String("SYSTIMESTAMP") || w == QLatin1String("CURRENT_DATE")) { out += d_.sysdate(); ++k; continue; }
         }
         out += t.text;
         ++k;
@@ -797,9 +849,9 @@ QString Emitter::emitRange(int a, int b)
 
 } // namespace
 
-Translation translateStatement(const QString& oracleSql)
+Translation translateStatement(const QString& oracleSql, const Dialect& dialect)
 {
-    Emitter e(oracleSql);
+    Emitter e(oracleSql, dialect);
     return e.run();
 }
 

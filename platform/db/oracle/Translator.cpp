@@ -1,6 +1,7 @@
 // Public entry points: the cache of translations and the registry of server-side routines.
 #include "platform/db/oracle/Translator.h"
 #include "platform/db/oracle/StatementTranslator.h"
+#include "platform/db/oracle/Dialect.h"
 #include "platform/db/oracle/Tokenizer.h"
 #include <QHash>
 #include <QSet>
@@ -36,12 +37,18 @@ struct Cache {
     }
 };
 
-Cache<Translation>& statements()
+// One cache per engine (there are two), so a lookup costs no more than hashing the text.
+Cache<Translation>& statements(const Dialect& dialect)
 {
-    static Cache<Translation> c;
-    return c;
+    static Cache<Translation> forSqlite, forOthers;
+    return &dialect == &sqliteDialect() ? forSqlite : forOthers;
 }
 Cache<Block>& blocks()
+{
+    static Cache<Block> c;
+    return c;
+}
+Cache<Block>& parsedBlocks()
 {
     static Cache<Block> c;
     return c;
@@ -71,14 +78,24 @@ bool isBlock(const QString& sql)
     return false;
 }
 
+std::shared_ptr<const Translation> translate(const QString& oracleSql, const Dialect& dialect)
+{
+    return statements(dialect).get(oracleSql, [&](const QString& sql) { return detail::translateStatement(sql, dialect); });
+}
+
 std::shared_ptr<const Translation> translateForSqlite(const QString& oracleSql)
 {
-    return statements().get(oracleSql, detail::translateStatement);
+    return translate(oracleSql, sqliteDialect());
+}
+
+std::shared_ptr<const Block> parseBlock(const QString& oracleBlock)
+{
+    return parsedBlocks().get(oracleBlock, [](const QString& b) { return detail::translateBlock(b, nullptr); });
 }
 
 std::shared_ptr<const Block> translateBlockForSqlite(const QString& oracleBlock)
 {
-    return blocks().get(oracleBlock, detail::translateBlock);
+    return blocks().get(oracleBlock, [](const QString& b) { return detail::translateBlock(b, &sqliteDialect()); });
 }
 
 void registerServerFunction(const QString& qualifiedName)

@@ -1,6 +1,6 @@
 #pragma once
-// Oracle SQL as the module writes it, turned into the dialect of another engine. Each distinct text is
-// translated once and cached. Bind parameters become positional: each distinct name (compared without
+// Oracle SQL as the module writes it, turned into the dialect of another engine (oracle/Dialect.h says
+// what differs per engine). Each distinct text is translated once per engine and cached. Bind parameters become positional: each distinct name (compared without
 // letter case) gets one position, in order of first occurrence.
 //
 // Names on SQLite (one database file, no schemas):
@@ -9,7 +9,8 @@
 //   function        ORVIK_FIN.VALOR_INDICE_FUTURO(.) -> ORVIK_FIN__VALOR_INDICE_FUTURO(.)
 //   package member  ORVIK.PKG_ORVIK.GET_EMPRESA      -> ORVIK__PKG_ORVIK__GET_EMPRESA()
 //   sequence        ORVIK_MAT.SQ_ITEM_COMPRA.NEXTVAL -> nextval('ORVIK_MAT.SQ_ITEM_COMPRA')
-// Names are folded to upper case; SQLite compares identifiers without case anyway.
+// Names are folded to upper case; SQLite compares identifiers without case anyway. On PostgreSQL the
+// schemas are real ones: ORVIK_MAT.ORDEM_COMPRA stays, ORVIK.PKG_ORVIK.GET_EMPRESA is ORVIK.PKG_ORVIK__GET_EMPRESA().
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -23,15 +24,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class Dialect;
+
 struct Translation {
-    QString sql;                 // engine text; binds written "?1", "?2", ... (SQLite)
-    QStringList parameterNames;  // upper case; parameterNames[i] is bind ?(i+1)
+    QString sql;                 // engine text; binds written "?1", "?2", ... (SQLite) or "$1", "$2"...
+    QStringList parameterNames;  // upper case; parameterNames[i] is bind number i+1
+    // The result columns' names as Oracle would give them, where an engine folding letter case cannot
+    // (see resultNames in the translator); empty when unknown.
+    QStringList columnNames;
 };
 
 // One step of a PL/SQL block run on the client.
 struct BlockStep {
     enum Kind { Sql, Commit } kind = Sql;
-    Translation statement;       // for Sql: a DML statement or "SELECT proc(args)" for a call/FOR loop
+    QString oracle;              // for Sql: a DML statement or "SELECT proc(args)" for a call/FOR loop
+    Translation statement;       // the same for SQLite (translateBlockForSqlite only)
 };
 
 struct Block {
@@ -43,7 +50,10 @@ struct Block {
 bool isBlock(const QString& oracleSql);
 
 // Throws TranslationError naming the construct it cannot handle.
+std::shared_ptr<const Translation> translate(const QString& oracleSql, const Dialect& dialect);
 std::shared_ptr<const Translation> translateForSqlite(const QString& oracleSql);
+// The steps of a block as Oracle statements, for a runner that prepares each on its connection.
+std::shared_ptr<const Block> parseBlock(const QString& oracleBlock);
 std::shared_ptr<const Block> translateBlockForSqlite(const QString& oracleBlock);
 
 // Names of server-side functions and procedures (as "OWNER.PKG.NAME" or "OWNER.NAME", any case) so

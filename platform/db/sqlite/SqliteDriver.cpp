@@ -275,8 +275,6 @@ public:
     ~SqliteConnection() override;
 
     std::unique_ptr<Statement> prepare(const QString& oracleSql) override;
-    void executeBlock(const QString& oracleBlock, const QVariantMap& binds,
-                      const QMap<QString, FieldType>& types) override;
     void startTransaction() override
     {
         if (inTransaction())
@@ -286,6 +284,10 @@ public:
     void commit() override { exec("COMMIT"); }
     void rollback() override { exec("ROLLBACK"); }
     bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+    void savepoint(const QString& name) override { exec(("SAVEPOINT " + name.toUtf8()).constData()); }
+    void releaseSavepoint(const QString& name) override { exec(("RELEASE " + name.toUtf8()).constData()); }
+    void rollbackToSavepoint(const QString& name) override { exec(("ROLLBACK TO " + name.toUtf8()).constData()); }
+    void cancel() override { sqlite3_interrupt(db_); }
     QString driverName() const override { return QStringLiteral("SQLITE"); }
     QString userName() const override { return state(db_).user; }
 
@@ -709,67 +711,6 @@ std::unique_ptr<Statement> SqliteConnection::prepare(const QString& oracleSql)
     auto st = std::make_unique<SqliteStatement>(this, c.t, c.key, s);
     live_.insert(st.get());
     return st;
-}
-
-void SqliteConnection::executeBlock(const QString& oracleBlock, const QVariantMap& binds,
-                                    const QMap<QString, FieldType>& types)
-{
-    std::shared_ptr<const oracle::Block> block;
-    try {
-        block = oracle::translateBlockForSqlite(oracleBlock);
-    } catch (const oracle::TranslationError& e) {
-        throw DatabaseError(QString::fromUtf8(e.what()));
-    }
-    QVariantMap values;
-    QMap<QString, FieldType> kinds;
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        values.insert(it.key().toUpper(), it.value());
-    for (auto it = types.cbegin(); it != types.cend(); ++it)
-        kinds.insert(it.key().toUpper(), it.value());
-
-    // Oracle undoes a failing block back to its last COMMIT; the savepoint gives the same. Outside a
-    // transaction the block opens its own, as a writer (see beginWrite), and commits it at the end.
-    bool own = false;
-    auto begin = [&] {
-        if (!inTransaction()) {
-            beginWrite();
-            own = true;
-        }
-        exec("SAVEPOINT orvik_block");
-    };
-    begin();
-    try {
-        for (const oracle::BlockStep& step : block->steps) {
-            if (step.kind == oracle::BlockStep::Commit) {
-                exec("RELEASE orvik_block");
-                if (inTransaction())
-                    exec("COMMIT");
-                begin();
-                continue;
-            }
-            const QByteArray key = step.statement.sql.toUtf8();
-            SqliteStatement st(this, std::make_shared<oracle::Translation>(step.statement), key, acquire(key));
-            live_.insert(&st);
-            const QStringList& names = step.statement.parameterNames;
-            for (int i = 0; i < names.size(); ++i) {
-                const QString n = names[i].toUpper();
-                if (!values.contains(n))
-                    throw DatabaseError(QStringLiteral("No value for parameter '%1'").arg(names[i]));
-                st.bind(i, values.value(n), kinds.value(n, FieldType::Unknown));
-            }
-            while (st.step()) {
-            }
-        }
-        exec("RELEASE orvik_block");
-        if (own && inTransaction())
-            exec("COMMIT");
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK TO orvik_block", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, "RELEASE orvik_block", nullptr, nullptr, nullptr);
-        if (own && inTransaction())
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
 }
 
 class SqliteDriverImpl final : public Driver {

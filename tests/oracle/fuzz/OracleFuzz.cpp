@@ -1,5 +1,6 @@
 // Fuzz entry for the tokenizer and the statement/block translation: any input either translates or is
 // refused with TranslationError; a translation must itself tokenize and number its binds consistently.
+#include "platform/db/oracle/Dialect.h"
 #include "platform/db/oracle/StatementTranslator.h"
 #include "platform/db/oracle/Tokenizer.h"
 #include <cstdint>
@@ -41,11 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        check(detail::translateStatement(sql));
+        check(detail::translateStatement(sql, sqliteDialect()));
+        // The server's spelling of what translated must be well formed too.
+        const Translation server = detail::translateStatement(sql, postgresDialect());
+        try {
+            tokenize(server.sql);
+        } catch (const TranslationError&) {
+            std::abort();
+        }
     } catch (const TranslationError&) {
     }
     try {
-        for (const BlockStep& step : detail::translateBlock(sql).steps)
+        for (const BlockStep& step : detail::translateBlock(sql, &sqliteDialect()).steps)
             check(step.statement);
     } catch (const TranslationError&) {
     }

@@ -1,0 +1,131 @@
+#include "followup/PendingMailScreen.h"
+#include "followup/PendingMail.h"
+#include "followup/U_AutenticaSenha.h"
+#include "followup/U_Configuracao_Mail.h"
+#include "followup/U_Detalhe_Follow_Up.h"
+
+#include "notify/Notificacoes.h"
+#include "notify/U_Notify.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Messages.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace followup {
+
+namespace {
+
+void mailPath(TF_Detalhe_Follow_up& d, const PendingSend& s, const QString& pdf)
+{
+    QString assunto, corpo;
+    {
+        TF_Configuracao_Mail cfg(&d);
+        F_Configuracao_Mail = &cfg;
+        cfg.tipo = 3;
+        cfg.setWindowTitle(QStringLiteral("Configuração do E-Mail Ref. Pendências do Fornecedor"));
+        cfg.exec();
+        if (cfg.result != QLatin1String("mrOK"))
+            return;
+        if (ui::MessageDlg(QStringLiteral("Deseja enviar e-mail das pendências ao fornecedor ?"), ui::MsgKind::Information,
+                           ui::Buttons::OKCancel) != ui::Button::OK)
+            return;
+        assunto = cfg.Edit1->text();
+        corpo = cfg.Memo1->toPlainText();
+    }
+    bool enviado = false;
+    for (int tentativa = 0; tentativa < kTentativasEnvio && !enviado; ++tentativa) {
+        // Read again at each attempt: the settings as stored now, not as the list read them.
+        const CompanyMail m = companyMail(s.empresa);
+        bool lembrar = m.gravarSenha;
+        QString senha = storedPassword(m);
+        if (m.autenticacao) {
+            TF_AutenticaSenha dlg(&d);
+            F_AutenticaSenha = &dlg;
+            dlg.edtEmail->setText(m.emailComprador);
+            dlg.cbGravaSenha->setChecked(lembrar);
+            if (lembrar)
+                dlg.edtSenha->setText(senha);
+            dlg.Autenticou = false;
+            dlg.exec();
+            if (!dlg.Autenticou)
+                return;
+            lembrar = dlg.cbGravaSenha->isChecked();
+            senha = dlg.edtSenha->text();
+        } else {
+            lembrar = false;
+        }
+        const MailAttempt a = sendPendingMail(s.empresa, m, senha, lembrar, s.emailFornecedor, assunto, corpo, pdf);
+        enviado = a.sent;
+        if (!a.sent || !a.error.isEmpty())
+            ui::MessageDlg(sendFailureText(a.error), ui::MsgKind::Error, ui::Buttons::OK);
+    }
+    if (!enviado)
+        return;
+    const QString texto = sentConfirmation(d.ckVencidos->isChecked(), d.ckAbertos->isChecked(), s.nomeFornecedor);
+    if (!texto.isEmpty())
+        ui::MessageDlg(texto, ui::MsgKind::Information, ui::Buttons::OK);
+}
+
+void abrirNotificacao(TF_Detalhe_Follow_up& d, const TListaEntidades& lista, const QString& anexo, double empresa,
+                      const SendingChoice& choice)
+{
+    if (lista.isEmpty()) {
+        ui::MessageDlg(QStringLiteral("ATENÇÃO: Não existe(m) Fornecedor(es) Selecionado(s)."), ui::MsgKind::Warning,
+                       ui::Buttons::OK);
+        return;
+    }
+    TF_Notify n(&d);
+    F_Notify = &n;
+    n.gerenciarNotificacoes(2, QStringLiteral("ORVIK_MAT.PROCESSO_COMPRA"), lista, empresa, true);
+    if (!anexo.isEmpty()) {
+        TAnexo a;
+        a.caminhoArquivo = anexo;
+        a.nomeArquivo = QFileInfo(anexo).fileName();
+        a.tamanhoArquivo = TF_Notify::getTamanhoArquivoFormatado(anexo);
+        n.adicionarAnexo(a, 0);
+    }
+    if (choice.idAutoTexto > 0) {
+        n.edtAssunto->setText(choice.assunto);
+        n.meMensagens->appendPlainText(choice.mensagem);
+    }
+    n.exec();
+}
+
+} // namespace
+
+void enviarPendencias(TF_Detalhe_Follow_up& d)
+{
+    // The marks are read before anything could reload the list.
+    const QList<MarkedOrder> marked = listedOrders(d.Q_Fornecedor, true);
+    if (marked.isEmpty()) {
+        ui::MessageDlg(QStringLiteral("Atenção! É necessario informar uma ordem de compra."), ui::MsgKind::Warning,
+                       ui::Buttons::OK);
+        return;
+    }
+    PendingSend s = preparePendingSend(d.Q_Fornecedor, marked);
+    if (s.semEmail) {
+        ui::MessageDlg(noAddressMessage(s.nomeFornecedor), ui::MsgKind::Information, ui::Buttons::OK);
+        return;
+    }
+
+    PendingPdf pdf;
+    if (!pdf.isValid())
+        throw db::DatabaseError(QStringLiteral("Não foi possível criar a pasta temporária do arquivo %1.").arg(kArquivoPendencias));
+    printPendingReport(*s.orders, pdf.path());
+
+    const SendingChoice choice = sendingChoice(s.empresa);
+    if (!choice.useNotify) {
+        mailPath(d, s, pdf.path());
+        return;
+    }
+    TListaEntidades lista;
+    if (s.entidade && s.entidade->idEntidade.toLongLong() > 0)
+        lista.add(s.entidade->idEntidade.toString(), s.entidade.get());
+    abrirNotificacao(d, lista, pdf.path(), s.empresa, choice);
+}
+
+} // namespace followup
