@@ -309,7 +309,8 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
             gbDistribUtilizacao->VerificaSomaAoGravar();
     };
     FirstTabField = DBEdit1;
-    resize(560, 387);
+    // Wide enough for every column of the lots.
+    resize(800, 387);
 }
 
 bool TF_Compra_Direta_Altera_Item::editing() const
