@@ -166,6 +166,9 @@ void HabilitaControles(QWidget* container, bool habilita)
         return;
     const auto children = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* w : children) {
+        // A screen this one opens (an editor it owns) is not one of its controls.
+        if (w->isWindow())
+            continue;
         if (!w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
             HabilitaControles(w, habilita);
         switch (kindOf(w)) {
