@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolButton.h"
+#include "purchase/ItemDistribution.h"
 #include "purchase/ItemValue.h"
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/U_Compra_Direta_Altera.h"
