@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <memory>
 
-TF_Erro* F_Erro = nullptr;
+host::ModuleForm<TF_Erro> F_Erro;
 
 namespace {
 
@@ -195,7 +195,8 @@ namespace {
 
 void createF_Erro()
 {
-    F_Erro = new TF_Erro();
+    // The form itself is built by the first failure that needs it.
+    F_Erro.arm([] { return new TF_Erro(); });
     host::setTranslateHook([](QObject* sender, std::exception_ptr e) {
         if (F_Erro)
             F_Erro->Translate(sender, e);
@@ -207,7 +208,7 @@ void createF_Erro()
 void destroyF_Erro()
 {
     host::setTranslateHook(nullptr);
-    TF_Erro* form = F_Erro;
+    TF_Erro* form = F_Erro.built();
     F_Erro = nullptr;
     delete form;
 }

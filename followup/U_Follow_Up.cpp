@@ -94,15 +94,14 @@ TF_Follow_Up::TF_Follow_Up(QWidget* parent) : TF_Consult_Form(parent)
     PopupMenu3->insertAction(PopupMenu3->actions().value(0), ExecutarConsulta1);   // first in the pop-up
     connect(ExecutarConsulta1, &QAction::triggered, this, [this] { run([this] { ExecutarConsulta1Click(); }); });
 
-    // FormCreate: the screen's own lookup dialog.
-    if (!F_Consulta)
-        F_Consulta = new TF_PesquisaGlobal2(this);
+    // FormCreate: the screen's own lookup dialog, built when first opened.
+    F_Consulta.arm([this] { return new TF_PesquisaGlobal2(this); });
     resize(980, 560);
 }
 
 TF_Follow_Up::~TF_Follow_Up()
 {
-    delete F_Consulta;
+    delete F_Consulta.built();
     F_Consulta = nullptr;
     Q_Principal.close();
     Q_Empresa.close();

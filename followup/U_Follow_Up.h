@@ -1,6 +1,7 @@
 #pragma once
 // Follow-up overview: per supplier, the purchase orders sent by a company and those still pending.
 #include "framework/C_Consult_Form.h"
+#include "host/ModuleForm.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 
@@ -43,7 +44,7 @@ public:
     db::Query Q_Empresa;
     db::DataSource DSEmpresa;
 
-    TF_PesquisaGlobal2* F_Consulta = nullptr;
+    host::ModuleForm<TF_PesquisaGlobal2> F_Consulta;   // built on the first supplier lookup
 
     // Loads the supplier's orders into the detail screen; with pPeriodoPadrao the period becomes the last
     // 365 days of the server's date, otherwise the period typed there is checked first.

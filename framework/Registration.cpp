@@ -1,6 +1,6 @@
-// Load-time registrations of this layer: the shared lookup dialogs (created by the module's load block in
-// its order, owned by the module's application object), how panels switch the numeric edit, and the filter
-// builder behind the register screens' filter button.
+// Load-time registrations of this layer: the shared lookup dialogs (armed by the module's load block in
+// its order, built on first use, owned by the module's application object), how panels switch the numeric
+// edit, and the filter builder behind the register screens' filter button.
 #include "framework/FiltroGlobal.h"
 #include "framework/U_FiltroGlobal.h"
 #include "framework/U_PesquisaGlobal.h"
@@ -16,20 +16,24 @@
 namespace {
 
 template <class T>
-host::ModuleObject moduleObject(T*& global)
+host::ModuleObject moduleObject(host::ModuleForm<T>& global)
 {
     return {
         [&global] {
-            global = new T;
-            host::adopt(global);
-            // Released with the application object instead of by LibExit, the global must not dangle.
-            QObject::connect(global, &QObject::destroyed, [&global, object = global] {
-                if (global == object)
-                    global = nullptr;
+            // The dialog is built when a screen first asks for it, then owned like the others.
+            global.arm([&global] {
+                T* object = new T;
+                host::adopt(object);
+                // Released with the application object instead of by LibExit, the global must not dangle.
+                QObject::connect(object, &QObject::destroyed, [&global, object] {
+                    if (global.built() == object)
+                        global = nullptr;
+                });
+                return object;
             });
         },
         [&global] {
-            T* object = global;
+            T* object = global.built();
             global = nullptr;
             delete object;
         },

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+host::ModuleForm<TF_PesquisaGlobal> F_PesquisaGlobal;
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TPesquisaBase(parent)
 {

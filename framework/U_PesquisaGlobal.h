@@ -2,6 +2,7 @@
 // The oldest lookup dialog: the caller writes the statement into Query itself, comparing the searched column
 // with LIKE :wordsearch, sets ResultField and WordSearch and calls Open. Title clicks toggle the ordering.
 #include "framework/PesquisaBase.h"
+#include "host/ModuleForm.h"
 #include <QVariantList>
 
 class QLabel;
@@ -37,4 +38,5 @@ protected:
     void FormShow() override;
 };
 
-extern TF_PesquisaGlobal* F_PesquisaGlobal;
+// Built on first use (see host/ModuleForm.h).
+extern host::ModuleForm<TF_PesquisaGlobal> F_PesquisaGlobal;

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+host::ModuleForm<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
 QStringList TF_PesquisaGlobal2::operadores()
 {

@@ -6,7 +6,7 @@
 
 #include <QLineEdit>
 
-TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+host::ModuleForm<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 QStringList TF_PesquisaGlobal5::operadores()
 {

@@ -2,6 +2,7 @@
 // Lookup dialog of the newer line: like the second one, with its own operator order ("Iniciado" first), an
 // optional initial ordering, a hidden row-id column, and a search that finds exactly one row accepts it.
 #include "framework/PesquisaCondicao.h"
+#include "host/ModuleForm.h"
 
 class TF_PesquisaGlobal5 : public TPesquisaCondicao {
     Q_OBJECT
@@ -26,4 +27,5 @@ protected:
 void linkSearchButton(QLineEdit* wordSearch, QWidget* button);
 bool acceptSingleMatch(TPesquisaBase* dialog);
 
-extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
+// Built on first use (see host/ModuleForm.h).
+extern host::ModuleForm<TF_PesquisaGlobal5> F_PesquisaGlobal5;

@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
-TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+host::ModuleForm<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 
 namespace {
 

@@ -166,7 +166,7 @@ void HabilitaControles(QWidget* container, bool habilita)
         return;
     const auto children = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* w : children) {
-        // A dialog the screen owns (an editor it opens) is a window of its own, not one of its controls.
+        // A screen this one opens (an editor it owns) is not one of its controls.
         if (w->isWindow())
             continue;
         if (!w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())

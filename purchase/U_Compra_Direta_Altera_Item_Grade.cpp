@@ -60,6 +60,7 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
 
     // Material.
     auto* materialLine = new QHBoxLayout();
+    materialLine->setContentsMargins(8, 6, 8, 2);
     materialLine->addWidget(new QLabel(QStringLiteral("Material"), this));
     DBEdit1 = new ui::DBEdit(this);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
@@ -121,8 +122,14 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
 
     Panel2 = new QWidget(gbCompra);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* prices = new QHBoxLayout(Panel2);
-    prices->setContentsMargins(0, 4, 0, 0);
+    // Two lines, so the screen keeps its width: quantity, price and total, then the percentages.
+    auto* panelLines = new QVBoxLayout(Panel2);
+    panelLines->setContentsMargins(0, 4, 0, 0);
+    auto* amounts = new QHBoxLayout();
+    auto* percents = new QHBoxLayout();
+    panelLines->addLayout(amounts);
+    panelLines->addLayout(percents);
+    QHBoxLayout* prices = amounts;
     auto* amount = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), this);
     auto label = [&](ui::DBLabel*& target, const char* name, const char* field) {
         target = new ui::DBLabel(Panel2);
@@ -148,13 +155,17 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
     };
     prices->addWidget(new QLabel(QStringLiteral("Quantidade"), Panel2));
     prices->addWidget(label(DBText1, "DBText1", "QUANTIDADE"));
+    prices->addSpacing(16);
     edit(DBEdit11, "DBEdit11", "VALOR_UNITARIO", "&Valor Unitário", false);
+    prices->addSpacing(16);
+    prices->addWidget(new QLabel(QStringLiteral("Valor Total"), Panel2));
+    prices->addWidget(label(DBText2, "DBText2", "VALOR_TOTAL"), 1);
+    prices = percents;
     edit(DBEdit2, "DBEdit2", "DESCONTO_PERCENTUAL", "&Desconto", true);
     edit(DBEdit3, "DBEdit3", "DESCONTO_PROMOCIONAL", "De&sc. Promocional", true);
     edit(DBEdit4, "DBEdit4", "DESCONTO_OUTROS", "O&utros Descontos", true);
     edit(DBEdit5, "DBEdit5", "PERCENTUAL_IPI", "&IPI", true);
-    prices->addWidget(new QLabel(QStringLiteral("Valor Total"), Panel2));
-    prices->addWidget(label(DBText2, "DBText2", "VALOR_TOTAL"), 1);
+    percents->addStretch(1);
     compra->addWidget(Panel2, 1, 0, 1, 2);
     ClientLayout->addWidget(gbCompra, 3);
 
@@ -273,8 +284,7 @@ void TF_Compra_Direta_Altera_Item_Grade::Calcula_Valor_Total()
 void TF_Compra_Direta_Altera_Item_Grade::b_materialClick()
 {
     ui::moveFocus(DBEdit1);
-    const QString supplier =
-        QString::number(owner_->Q_Ordem_Compra.fieldByName(QStringLiteral("codigo_fornecedor")).asInteger());
+    const double supplier = owner_->Q_Ordem_Compra.fieldByName(QStringLiteral("codigo_fornecedor")).asFloat();
     const QStringList sql{
         QStringLiteral("SELECT distinct substr(M.nome,0,40) \"Nome\", M.codigo_material \"Código\", a.descricao \"Marca\","),
         QStringLiteral("       f.nome \"Família\", g.nome \"Grupo\""),
@@ -286,10 +296,11 @@ void TF_Compra_Direta_Altera_Item_Grade::b_materialClick()
         QStringLiteral("   AND G.codigo_familia = M.codigo_familia"),
         QStringLiteral("   AND G.codigo_grupo = M.codigo_grupo"),
         QStringLiteral("   AND p.codigo_material = m.codigo_material"),
-        QStringLiteral("   AND mf.codigo_fornecedor = ") + supplier,
+        QStringLiteral("   AND mf.codigo_fornecedor = :codigo_fornecedor"),
         QStringLiteral("   AND M.nome like :wordsearch"),
     };
-    const QVariant result = purchase::lookupCode(this, sql, 2, true);
+    const QVariant result =
+        purchase::lookupCode(this, sql, 2, true, {{QStringLiteral("codigo_fornecedor"), supplier}});
     if (result.isNull())
         return;
     if (!editing(*MainTable))
@@ -329,7 +340,19 @@ void TF_Compra_Direta_Altera_Item_Grade::Reconstitui_Grid()
         DBGrid2->column(i + 2).visible = true;
     }
     owner_->Nomear_Nome_Coluna_Grid(DBGrid1, DBGrid2);
+    showStockPeriod();
     reopenLines();
+}
+
+void TF_Compra_Direta_Altera_Item_Grade::showStockPeriod()
+{
+    // The stock figures open on the last 30 days; the period edits show that period until the buyer types
+    // another one.
+    if (!AdrockDateTimeEdit1->date().isNull() || !AdrockDateTimeEdit2->date().isNull())
+        return;
+    db::Query& stock = owner_->Q_Estoque_Produto;
+    AdrockDateTimeEdit1->setDate(stock.paramByName(QStringLiteral("data_inicial")).value().toDate());
+    AdrockDateTimeEdit2->setDate(stock.paramByName(QStringLiteral("data_final")).value().toDate());
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::reopenLines()
@@ -514,6 +537,7 @@ void TF_Compra_Direta_Altera_Item_Grade::FormShow()
         b_material->setEnabled(true);
     }
     reopenLines();
+    showStockPeriod();
     db::Query& g = owner_->Q_Item_Compra_Grade;
     owner_->quantidadeTotalGrade = g.isEmpty() ? 0.0 : g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL_GERAL")).asFloat();
     if (MainTable && editing(*MainTable))

@@ -68,6 +68,7 @@ protected:
 
 private:
     void reopenLines();
+    void showStockPeriod();
     TF_Compra_Direta_Altera* owner_;
     bool rebuilding_ = false;
 };

@@ -1,5 +1,7 @@
 #include "apps/erp-host/Tour.h"
 #include "apps/erp-host/HostSession.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -64,6 +66,90 @@ void doubleClick(QWidget* target, const QPoint& at)
         QMouseEvent e(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &e);
     }
+}
+
+// The view of that name on the screen itself (the item screens, children of the order screen, have their own
+// grids of the same names).
+QAbstractItemView* viewOn(QWidget* screen, const QString& name)
+{
+    for (auto* v : screen->findChildren<QAbstractItemView*>(name))
+        if (v->window() == screen)
+            return v;
+    throw HostError(QStringLiteral("the tour found no grid %1 on %2").arg(name, screen->objectName()).toStdString());
+}
+
+int columnCaptioned(const QAbstractItemView* view, const QString& caption)
+{
+    const QAbstractItemModel* m = view->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    throw HostError(QStringLiteral("the tour found no column %1 on %2").arg(caption, view->objectName()).toStdString());
+}
+
+// Puts the grid on the row whose column shows the text, as a click on it does; false when no row does.
+bool goToRow(QAbstractItemView* view, int column, const QString& text)
+{
+    const QAbstractItemModel* m = view->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QModelIndex at = m->index(r, column);
+        if (at.data().toString().trimmed() == text) {
+            view->setCurrentIndex(at);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The materials of an order's first item kept in lots and first item bought by size ("" when none).
+struct ItemsWorthShowing {
+    QString lotMaterial;
+    QString sizeMaterial;
+};
+
+ItemsWorthShowing itemsOf(std::int32_t connection, const QString& order)
+{
+    const QStringList key = order.split(QLatin1Char('/'));
+    if (key.size() != 2)
+        return {};
+    db::Database link(QStringLiteral("ERP_Tour"));
+    link.attach(connection);
+    db::Query q(QStringLiteral("ERP_Tour"));
+    q.setSql(QStringList{
+        QStringLiteral("SELECT (SELECT MIN(I.CODIGO_MATERIAL) FROM ORVIK_MAT.ITEM_COMPRA I"),
+        QStringLiteral("         WHERE I.ANO_ORDEM_COMPRA = :ano AND I.NUMERO_ORDEM_COMPRA = :numero"),
+        QStringLiteral("           AND EXISTS (SELECT 1 FROM ORVIK_MAT.LOTE_VALIDADE L"),
+        QStringLiteral("                        WHERE L.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA)) LOTES,"),
+        QStringLiteral("       (SELECT MIN(I.CODIGO_MATERIAL) FROM ORVIK_MAT.ITEM_COMPRA I"),
+        QStringLiteral("         WHERE I.ANO_ORDEM_COMPRA = :ano AND I.NUMERO_ORDEM_COMPRA = :numero"),
+        QStringLiteral("           AND EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA_GRADE G"),
+        QStringLiteral("                        WHERE G.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA AND G.TIPO = 2)) GRADE"),
+        QStringLiteral("  FROM DUAL"),
+    });
+    q.paramByName(QStringLiteral("ano")).setAsFloat(key[0].toDouble());
+    q.paramByName(QStringLiteral("numero")).setAsFloat(key[1].toDouble());
+    q.open();
+    const auto code = [&](const char* f) {
+        const db::Field& field = q.fieldByName(QString::fromLatin1(f));
+        return field.isNull() ? QString() : QString::number(field.asInteger());
+    };
+    ItemsWorthShowing out{code("LOTES"), code("GRADE")};
+    q.close();
+    link.detach();
+    return out;
+}
+
+void pressAltEnter(QWidget* w)
+{
+    // The key goes to the focused control of the active window, as it does for the buyer.
+    QWidget* window = w->window();
+    QApplication::setActiveWindow(window);
+    window->activateWindow();
+    settle();
+    w->setFocus();
+    settle();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::AltModifier);
+    QApplication::sendEvent(w, &press);
 }
 
 // Modal screens run their own event loop, so failures inside them are kept here and raised afterwards.
@@ -143,7 +229,7 @@ QString defaultTourFolder()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("tour"));
 }
 
-QStringList runTour(const QString& folder)
+QStringList runTour(const QString& folder, std::int32_t connection)
 {
     if (!QDir().mkpath(folder))
         throw HostError(QStringLiteral("cannot create the folder %1").arg(folder).toStdString());
@@ -164,7 +250,7 @@ QStringList runTour(const QString& folder)
     if (!detailButton->isEnabled())
         throw HostError("the overview found no supplier with orders, so the detail cannot be shown");
 
-    tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour](QWidget* detail) {
+    tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour, connection](QWidget* detail) {
         detail->resize(kWindowSize);
         tour.save(detail, QStringLiteral("03-detail.png"));
         QAbstractButton* writeOff = button(detail, QStringLiteral("SpeedButton1"));
@@ -191,13 +277,13 @@ QStringList runTour(const QString& folder)
                     if (QWidget* payments = screen->findChild<QWidget*>(QStringLiteral("TabSheet2")))
                         pages->setCurrentWidget(payments);
                 settle();
-                auto* schedule = screen->findChild<QAbstractItemView*>(QStringLiteral("DBGrid2"));
-                if (!schedule || !schedule->model() || schedule->model()->rowCount() == 0) {
+                QAbstractItemView* schedule = viewOn(screen, QStringLiteral("DBGrid2"));
+                if (!schedule->model() || schedule->model()->rowCount() == 0) {
                     tour.failure = QStringLiteral("the order shown has no payment schedule line to open");
                 } else {
                     tour.whenShown(QStringLiteral("F_Compra_Direta_Altera_Pagamento"), [&tour](QWidget* line) {
                         tour.whenShown(QStringLiteral("F_Forma_Pagamento"), [&tour](QWidget* forms) {
-                            tour.save(forms, QStringLiteral("10-payment-forms.png"));
+                            tour.save(forms, QStringLiteral("13-payment-forms.png"));
                             button(forms, QStringLiteral("B_Sair"))->click();
                         });
                         button(line, QStringLiteral("b_cad_forma"))->click();
@@ -223,6 +309,46 @@ QStringList runTour(const QString& folder)
             button(dialog, QStringLiteral("B_Sair"))->click();
         });
         button(detail, QStringLiteral("btnObservacao"))->click();
+
+        // An order with an item kept in lots and an item bought by size: the buyer opens it and changes each of
+        // these items from the items grid (Alt+Enter), leaving without saving.
+        QAbstractItemView* orders = viewOn(detail, QStringLiteral("cxGrid3DBTableView1"));
+        const int orderColumn = columnCaptioned(orders, QStringLiteral("O.Compra"));
+        ItemsWorthShowing items;
+        QString chosen;
+        for (int r = 0; r < orders->model()->rowCount() && chosen.isEmpty(); ++r) {
+            const QString order = orders->model()->index(r, orderColumn).data().toString().trimmed();
+            items = itemsOf(connection, order);
+            if (!items.lotMaterial.isEmpty() && !items.sizeMaterial.isEmpty())
+                chosen = order;
+        }
+        if (chosen.isEmpty()) {
+            tour.failure = QStringLiteral("the detail lists no order with an item in lots and an item by size");
+        } else {
+            goToRow(orders, orderColumn, chosen);
+            tour.whenShown(QStringLiteral("F_Compra_Direta_Altera"), [&tour, items](QWidget* screen) {
+                QAbstractItemView* lines = viewOn(screen, QStringLiteral("DBGrid1"));
+                const int material = columnCaptioned(lines, QStringLiteral("Material"));
+                tour.whenShown(QStringLiteral("F_Compra_Direta_Altera_Item"), [&tour](QWidget* item) {
+                    tour.save(item, QStringLiteral("10-item.png"));
+                    if (auto* pages = item->findChild<QTabWidget*>(QStringLiteral("PageControl1")))
+                        pages->setCurrentIndex(pages->count() - 1);
+                    tour.save(item, QStringLiteral("11-item-lots.png"));
+                    button(item, QStringLiteral("B_Sair"))->click();
+                });
+                if (goToRow(lines, material, items.lotMaterial))
+                    pressAltEnter(lines);
+                tour.whenShown(QStringLiteral("F_Compra_Direta_Altera_Item_Grade"), [&tour](QWidget* grade) {
+                    tour.save(grade, QStringLiteral("12-item-grade.png"));
+                    button(grade, QStringLiteral("B_Sair"))->click();
+                });
+                if (goToRow(lines, material, items.sizeMaterial))
+                    pressAltEnter(lines);
+                if (auto* dialog = qobject_cast<QDialog*>(screen))
+                    dialog->reject();
+            });
+            button(detail, QStringLiteral("B_Pedido"))->click();
+        }
         leave->click();
     });
     detailButton->click();

@@ -3,14 +3,16 @@
 // object names only, and saves a picture of each screen.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 namespace erphost {
 
 // Where the tour writes when erp-host runs without a display and no folder was given.
 QString defaultTourFolder();
 
-// Runs the tour over the modeless follow-up screen already shown; returns the files written.
+// Runs the tour over the modeless follow-up screen already shown; returns the files written. The connection
+// (the one handed to the module) tells the tour which order has the items worth showing.
 // Throws HostError when a screen or button is missing or a picture cannot be saved.
-QStringList runTour(const QString& folder);
+QStringList runTour(const QString& folder, std::int32_t connection);
 
 } // namespace erphost

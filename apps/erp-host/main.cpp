@@ -108,7 +108,7 @@ int main(int argc, char** argv)
                 module.DBSync(0, handle, 0);
                 if (touring) {
                     module.executa_consulta_follow_up(0, 0);
-                    const QStringList pictures = erphost::runTour(tourDir);
+                    const QStringList pictures = erphost::runTour(tourDir, handle);
                     std::printf("erp-host: the tour's pictures are in %s\n", qPrintable(QDir(tourDir).absolutePath()));
                     for (const QString& p : pictures)
                         std::printf("  %s\n", qPrintable(QFileInfo(p).fileName()));

@@ -1,6 +1,8 @@
 // Pages per second and peak memory of the report engine writing a 1,000-page grouped report to PDF,
 // against plain QPdfWriter drawing the same strings at the same positions. Each side runs in its own
-// child process so its peak resident memory is its own.
+// child process so its peak resident memory is its own; a third child lays the report out once to give the
+// reference its strings, which it reads one page at a time while it draws (its reading is not timed).
+// Usage: bench_report [rounds]   (the sides alternate; min / median of the per-round ratios are printed)
 #include "platform/report/Output.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
@@ -11,7 +13,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,12 +35,38 @@ qint64 cpuMs()
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }   // about 1,000 A4 pages with the layout below
 
-void buildReport(Report& r, MemoryRows& rows)
+// The rows computed from the record number, like a cursor over a query: neither side holds its input
+// whole (the reference reads its strings a page at a time), so peak memory compares the outputs.
+class GeneratedRows : public RowSource {
+public:
+    void first() override { pos_ = 0, eof_ = false; }
+    void next() override
+    {
+        if (pos_ + 1 < kRows) ++pos_;
+        else eof_ = true;
+    }
+    bool eof() const override { return eof_; }
+    int recNo() const override { return pos_ + 1; }
+    void setRecNo(int recNo) override { pos_ = qBound(0, recNo - 1, kRows - 1), eof_ = false; }
+    QVariant value(const QString& field) const override
+    {
+        const int i = pos_;
+        if (field == QLatin1String("FORNECEDOR")) return QString("Fornecedor %1").arg(i / 45 + 1, 5, 10, QChar('0'));
+        if (field == QLatin1String("ORDEM")) return QString("2024/%1").arg(i + 1);
+        if (field == QLatin1String("EMISSAO")) return QDate(2024, 1, 1).addDays(i % 365);
+        if (field == QLatin1String("QTDE")) return double(i % 97);
+        if (field == QLatin1String("VALOR")) return 1000.0 + i * 1.25;
+        if (field == QLatin1String("PENDENTE")) return (i % 13) * 10.5;
+        return {};
+    }
+
+private:
+    int pos_ = 0;
+    bool eof_ = true;
+};
+
+void buildReport(Report& r, GeneratedRows& rows)
 {
-    rows.setColumns({"FORNECEDOR", "ORDEM", "EMISSAO", "QTDE", "VALOR", "PENDENTE"});
-    for (int i = 0; i < kRows; ++i)
-        rows.addRow({QString("Fornecedor %1").arg(i / 45 + 1, 5, 10, QChar('0')), QString("2024/%1").arg(i + 1),
-                     QDate(2024, 1, 1).addDays(i % 365), double(i % 97), 1000.0 + i * 1.25, (i % 13) * 10.5});
     r.data = &rows;
     r.title = "Benchmark";
     r.printTime = QDateTime(QDate(2025, 1, 2), QTime(8, 30));
@@ -83,18 +113,31 @@ struct Text {
     int align;
 };
 
-// Engine side: layout and PDF timed; the strings and positions saved afterwards for the reference.
-int runEngine(const QString& pdf, const QString& dump)
+// Engine side: layout and PDF, as a report printed to a file does it.
+int runEngine(const QString& pdf, const QString&)
 {
-    MemoryRows rows;
+    GeneratedRows rows;
     Report r;
     buildReport(r, rows);
     const qint64 start = cpuMs();
-    Document d = r.render();
-    const qint64 layoutMs = cpuMs() - start;
-    writePdf(d, pdf);
+    r.device = Device::PdfFile;
+    r.fileName = pdf;
+    r.print();
     const qint64 totalMs = cpuMs() - start;
-    std::printf("%d %lld %lld\n", d.pageCount(), totalMs, layoutMs);
+    int pages = 0;
+    r.render([&pages](const Page&) { ++pages; });   // untimed: the page count to check against
+    std::printf("%d %lld 0\n", pages, totalMs);
+    return 0;
+}
+
+// The strings and positions of every page, for the reference.
+int runDump(const QString&, const QString& dump)
+{
+    GeneratedRows rows;
+    Report r;
+    buildReport(r, rows);
+    const Document d = r.render();
+    std::printf("%d 0 0\n", d.pageCount());
     std::fflush(stdout);
     QFile f(dump);
     f.open(QIODevice::WriteOnly);
@@ -111,7 +154,7 @@ int runEngine(const QString& pdf, const QString& dump)
     return 0;
 }
 
-// Reference side: the same strings drawn straight with QPdfWriter, fonts in points.
+// Reference side: the same strings drawn straight with QPdfWriter, fonts in points, read page by page.
 int runReference(const QString& pdf, const QString& dump)
 {
     QFile f(dump);
@@ -119,8 +162,8 @@ int runReference(const QString& pdf, const QString& dump)
     QDataStream s(&f);
     qint32 pages = 0;
     s >> pages;
-    std::vector<std::vector<Text>> all(pages);
-    for (auto& page : all) {
+    std::vector<Text> page;
+    auto readPage = [&] {
         qint32 n = 0;
         s >> n;
         page.resize(n);
@@ -129,21 +172,25 @@ int runReference(const QString& pdf, const QString& dump)
             s >> t.rect >> t.text >> t.font.family >> t.font.pointSize >> t.font.bold >> a;
             t.align = a;
         }
-    }
+    };
     installFontSubstitutions();
-    const qint64 start = cpuMs();
+    qint64 spent = 0;
+    qint64 start = cpuMs();
     {
         QPdfWriter w(pdf);
         w.setPageSize(QPageSize(QPageSize::A4));
         w.setPageMargins(QMarginsF());
         QPainter p(&w);
         const double k = w.resolution() / 25.4;
-        for (size_t i = 0; i < all.size(); ++i) {
+        for (qint32 i = 0; i < pages; ++i) {
+            spent += cpuMs() - start;
+            readPage();
+            start = cpuMs();
             if (i) w.newPage();
             QString family;
             double size = 0;
             bool bold = false;
-            for (const Text& x : all[i]) {
+            for (const Text& x : page) {
                 if (x.font.family != family || x.font.pointSize != size || x.font.bold != bold) {
                     QFont font(x.font.family);
                     font.setPointSizeF(x.font.pointSize);
@@ -156,7 +203,8 @@ int runReference(const QString& pdf, const QString& dump)
             }
         }
     }
-    std::printf("%d %lld 0\n", pages, cpuMs() - start);
+    spent += cpuMs() - start;
+    std::printf("%d %lld 0\n", pages, spent);
     return 0;
 }
 
@@ -196,6 +244,12 @@ Child spawn(const char* self, const char* mode, const QString& pdf, const QStrin
     return c;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -204,23 +258,36 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         const QString mode = argv[1];
+        if (mode == "dump") return runDump(argv[2], argv[3]);
         return mode == "engine" ? runEngine(argv[2], argv[3]) : runReference(argv[2], argv[3]);
     }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     QTemporaryDir dir;
     const QString dump = dir.filePath("texts.bin");
-    Child ours = spawn("/proc/self/exe", "engine", dir.filePath("engine.pdf"), dump);
-    Child ref = spawn("/proc/self/exe", "reference", dir.filePath("reference.pdf"), dump);
-    if (ours.pages <= 0 || ref.pages != ours.pages) {
-        std::fprintf(stderr, "benchmark failed: pages %d / %d\n", ours.pages, ref.pages);
-        return 1;
+    const Child texts = spawn("/proc/self/exe", "dump", QString(), dump);
+    std::vector<double> speed, memory, ourRates, refRates, ourMb, refMb;
+    for (int i = 0; i < rounds; ++i) {
+        Child ours = spawn("/proc/self/exe", "engine", dir.filePath("engine.pdf"), dump);
+        Child ref = spawn("/proc/self/exe", "reference", dir.filePath("reference.pdf"), dump);
+        if (ours.pages <= 0 || ref.pages != ours.pages || texts.pages != ours.pages) {
+            std::fprintf(stderr, "benchmark failed: pages %d / %d / %d\n", ours.pages, ref.pages, texts.pages);
+            return 1;
+        }
+        ourRates.push_back(ours.pages / ours.seconds);
+        refRates.push_back(ref.pages / ref.seconds);
+        ourMb.push_back(ours.maxRssKb / 1024.0);
+        refMb.push_back(ref.maxRssKb / 1024.0);
+        speed.push_back(ourRates.back() / refRates.back());
+        memory.push_back(ourMb.back() / refMb.back());
     }
-    const double ourRate = ours.pages / ours.seconds, refRate = ref.pages / ref.seconds;
-    std::printf("report to PDF, %d pages (grouped, %d rows)\n", ours.pages, kRows);
-    std::printf("  engine (layout + PDF):   %8.1f pages/s  (%.2f s CPU, layout %.2f s)  peak RSS %6.1f MB\n", ourRate,
-                ours.seconds, ours.layoutSeconds, ours.maxRssKb / 1024.0);
-    std::printf("  plain QPdfWriter:        %8.1f pages/s  (%.2f s CPU)                   peak RSS %6.1f MB\n", refRate,
-                ref.seconds, ref.maxRssKb / 1024.0);
-    std::printf("  ratio engine/reference:  speed %.2f   memory %.2f\n", ourRate / refRate,
-                double(ours.maxRssKb) / double(ref.maxRssKb));
+    std::printf("report to PDF, %d pages (grouped, %d rows), %d rounds, CPU time\n", texts.pages, kRows, rounds);
+    std::printf("  engine (layout + PDF):   %8.1f pages/s median   peak RSS %6.1f MB median\n", median(ourRates),
+                median(ourMb));
+    std::printf("  plain QPdfWriter:        %8.1f pages/s median   peak RSS %6.1f MB median\n", median(refRates),
+                median(refMb));
+    std::printf("  speed  engine/reference: %.2f max / %.2f median   (goal >= 0.7)\n",
+                *std::max_element(speed.begin(), speed.end()), median(speed));
+    std::printf("  memory engine/reference: %.2f min / %.2f median   (goal <= 1.3)\n",
+                *std::min_element(memory.begin(), memory.end()), median(memory));
     return 0;
 }

@@ -1,9 +1,11 @@
 // Delphi-style number and date patterns with Brazilian separators.
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/DayNumber.h"
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 
 namespace db {
 
@@ -135,7 +137,12 @@ bool roundsToZero(double value, const Section& sec)
 {
     QString ip, fp;
     roundDecimal(value, sec.maxDec, ip, fp);
-    return ip.isEmpty() && !fp.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    if (!ip.isEmpty())
+        return false;
+    for (QChar c : fp)
+        if (c != u'0')
+            return false;
+    return true;
 }
 
 QString render(double value, const Section& sec)
@@ -203,23 +210,49 @@ QString plainNumber(double value)
 
 } // namespace
 
+namespace {
+
+// A pattern read once: positive, negative and zero sections (absent ones not set).
+struct Pattern {
+    Section pos;
+    std::optional<Section> neg;
+    std::optional<Section> zero;
+};
+
+const Pattern& parsedPattern(const QString& text)
+{
+    // Reports and grids format thousands of values with the same handful of patterns.
+    thread_local QHash<QString, Pattern> cache;
+    auto it = cache.constFind(text);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 256)
+        cache.clear();
+    const QStringList sections = splitSections(text);
+    Pattern p;
+    p.pos = parseSection(sections[0]);
+    if (sections.size() > 1 && !sections[1].isEmpty())
+        p.neg = parseSection(sections[1]);
+    if (sections.size() > 2 && !sections[2].isEmpty())
+        p.zero = parseSection(sections[2]);
+    return *cache.insert(text, std::move(p));
+}
+
+} // namespace
+
 QString formatNumber(double value, const QString& pattern)
 {
     if (std::isnan(value))
         return {};
     if (pattern.isEmpty())
         return plainNumber(value);
-    const QStringList sections = splitSections(pattern);
-    const Section pos = parseSection(sections[0]);
-    if (value < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
-        const Section neg = parseSection(sections[1]);
-        if (!roundsToZero(value, neg))
-            return render(-value, neg);
-    }
-    if (sections.size() > 2 && !sections[2].isEmpty() && roundsToZero(value, pos))
-        return render(0, parseSection(sections[2]));
-    const QString body = render(value, pos);
-    return value < 0 && !roundsToZero(value, pos) ? QStringLiteral("-") + body : body;
+    const Pattern& p = parsedPattern(pattern);
+    if (value < 0 && p.neg && !roundsToZero(value, *p.neg))
+        return render(-value, *p.neg);
+    if (p.zero && roundsToZero(value, p.pos))
+        return render(0, *p.zero);
+    const QString body = render(value, p.pos);
+    return value < 0 && !roundsToZero(value, p.pos) ? QStringLiteral("-") + body : body;
 }
 
 QString displayText(const QVariant& value, FieldType type, const QString& pattern)
@@ -233,8 +266,9 @@ QString displayText(const QVariant& value, FieldType type, const QString& patter
     if (type == FieldType::Unknown)
         type = dateValue ? FieldType::DateTime : numberValue ? FieldType::Float : FieldType::Unknown;
     if (type == FieldType::Date || type == FieldType::DateTime) {
-        // Dates arrive as date-times, dates, or the day numbers the database stores.
-        const QDateTime dt = id == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
+        // Dates arrive as date-times, dates, or the day numbers the database stores. A plain date is shown
+        // as it is: no time zone, so no local-time lookup per value (and no midnight lost to a clock change).
+        const QDateTime dt = id == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0), Qt::UTC)
                              : numberValue          ? fromDayNumber(value.toDouble())
                                                     : value.toDateTime();
         if (!dt.isValid())

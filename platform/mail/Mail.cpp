@@ -1,4 +1,5 @@
 #include "platform/mail/Mail.h"
+#include "platform/mail/Curl.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -6,18 +7,11 @@
 #include <QLocale>
 #include <QUuid>
 
-#include <curl/curl.h>
 #include <memory>
 
 namespace mail {
 
 namespace {
-
-void initCurl()
-{
-    static const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)rc;
-}
 
 // Header values never carry line breaks: a subject or an address typed with one cannot add headers.
 QString oneLine(QString s)
@@ -124,7 +118,7 @@ QString describe(CURLcode rc, const Server& s, const Options& o, const char* det
         text = QStringLiteral("O servidor de e-mail %1 não aceitou a mensagem.").arg(where);
         break;
     }
-    QString more = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(rc)).trimmed();
+    QString more = QString::fromUtf8(detail && *detail ? detail : curl::load()->easy_strerror(rc)).trimmed();
     return more.isEmpty() ? text : text + QStringLiteral(" (") + more + QLatin1Char(')');
 }
 
@@ -141,10 +135,11 @@ QString withoutSecret(QString text, const Server& s)
     return text;
 }
 
+// Only ever holds objects made by the loaded library.
 struct CurlFree {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(CURL* c) const { curl::load()->easy_cleanup(c); }
+    void operator()(curl_mime* m) const { curl::load()->mime_free(m); }
+    void operator()(curl_slist* l) const { curl::load()->slist_free_all(l); }
 };
 
 } // namespace
@@ -196,8 +191,13 @@ SendResult send(const Server& server, const Message& message, const Options& opt
         r.error = QStringLiteral("O destinatário do e-mail não foi informado.");
         return r;
     }
-    initCurl();
-    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    QString missing;
+    const curl::Api* cu = curl::load(&missing);
+    if (!cu) {
+        r.error = QStringLiteral("Não foi possível carregar a biblioteca de envio de e-mail (libcurl): %1").arg(missing);
+        return r;
+    }
+    std::unique_ptr<CURL, CurlFree> curl(cu->easy_init());
     if (!curl) {
         r.error = QStringLiteral("Não foi possível iniciar o envio de e-mail.");
         return r;
@@ -206,36 +206,36 @@ SendResult send(const Server& server, const Message& message, const Options& opt
     char errbuf[CURL_ERROR_SIZE] = {0};
     const bool implicitTls = server.secure && server.port == 465;
     const QByteArray url = QStringLiteral("%1://%2:%3").arg(QString::fromLatin1(implicitTls ? "smtps" : "smtp"), server.host.trimmed()).arg(server.port).toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(options.connectTimeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(options.timeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(options.timeoutSeconds));
+    cu->easy_setopt(c, CURLOPT_URL, url.constData());
+    cu->easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    cu->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    cu->easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    cu->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(options.connectTimeoutSeconds));
+    cu->easy_setopt(c, CURLOPT_TIMEOUT, long(options.timeoutSeconds));
+    cu->easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(options.timeoutSeconds));
     if (server.secure && !implicitTls)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        cu->easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     if (!options.verifyCertificate) {
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+        cu->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+        cu->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
     }
     const QByteArray caFile = QFile::encodeName(options.caFile);
     if (!caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+        cu->easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     const QByteArray user = server.user.toUtf8(), password = server.password.toUtf8();
     if (server.authenticate) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        cu->easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        cu->easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
     const QByteArray mailFrom = ("<" + from + ">").toUtf8();
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, mailFrom.constData());
+    cu->easy_setopt(c, CURLOPT_MAIL_FROM, mailFrom.constData());
     std::unique_ptr<curl_slist, CurlFree> rcpt;
     for (const QString& a : to + cc + bcc)
-        rcpt.reset(curl_slist_append(rcpt.release(), ("<" + a + ">").toUtf8().constData()));
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+        rcpt.reset(cu->slist_append(rcpt.release(), ("<" + a + ">").toUtf8().constData()));
+    cu->easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
 
     std::unique_ptr<curl_slist, CurlFree> headers;
-    const auto header = [&](const QByteArray& h) { headers.reset(curl_slist_append(headers.release(), h.constData())); };
+    const auto header = [&](const QByteArray& h) { headers.reset(cu->slist_append(headers.release(), h.constData())); };
     header("Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toUtf8() + " +0000");
     header("From: <" + from.toUtf8() + ">");
     header("To: " + to.join(QStringLiteral(", ")).toUtf8());
@@ -245,24 +245,24 @@ SendResult send(const Server& server, const Message& message, const Options& opt
     const QString domain = from.section(QLatin1Char('@'), 1);
     header("Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "@" +
            (domain.isEmpty() ? QByteArray("followup") : domain.toUtf8()) + ">");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    cu->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
-    std::unique_ptr<curl_mime, CurlFree> mime(curl_mime_init(c));
+    std::unique_ptr<curl_mime, CurlFree> mime(cu->mime_init(c));
     const QByteArray body = crlf(message.body);
-    curl_mimepart* text = curl_mime_addpart(mime.get());
-    curl_mime_data(text, body.constData(), size_t(body.size()));
-    curl_mime_type(text, "text/plain; charset=UTF-8");
-    curl_mime_encoder(text, "base64");
+    curl_mimepart* text = cu->mime_addpart(mime.get());
+    cu->mime_data(text, body.constData(), size_t(body.size()));
+    cu->mime_type(text, "text/plain; charset=UTF-8");
+    cu->mime_encoder(text, "base64");
     for (const Attachment& a : message.attachments) {
-        curl_mimepart* part = curl_mime_addpart(mime.get());
-        curl_mime_data(part, a.content.constData(), size_t(a.content.size()));
-        curl_mime_filename(part, oneLine(a.fileName).toUtf8().constData());
-        curl_mime_type(part, mimeTypeOf(a.fileName));
-        curl_mime_encoder(part, "base64");
+        curl_mimepart* part = cu->mime_addpart(mime.get());
+        cu->mime_data(part, a.content.constData(), size_t(a.content.size()));
+        cu->mime_filename(part, oneLine(a.fileName).toUtf8().constData());
+        cu->mime_type(part, mimeTypeOf(a.fileName));
+        cu->mime_encoder(part, "base64");
     }
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    cu->easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = cu->easy_perform(c);
     if (rc == CURLE_OK) {
         r.sent = true;
         return r;

@@ -64,11 +64,37 @@ bool truthy(const QVariant& v)
     return v.toDouble() != 0;
 }
 
+// Whether any band of the report (or of its sub-reports) prints the number of pages, which is only known
+// once the last page is laid out.
+bool printsPageTotal(Report& r)
+{
+    auto scan = [](Band& b) {
+        for (auto& e : b.elements) {
+            if (e->kind() == Element::Kind::SysData) {
+                const auto what = static_cast<SysData*>(e.get())->what;
+                if (what == SysData::What::PageCount || what == SysData::What::PageNofM) return true;
+            } else if (e->kind() == Element::Kind::SubReport && printsPageTotal(static_cast<SubReport*>(e.get())->report())) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (scan(r.titleBand) || scan(r.pageHeader) || scan(r.columnHeader) || scan(r.detail) || scan(r.summary)
+        || scan(r.pageFooter))
+        return true;
+    for (auto& g : r.groups())
+        if (scan(g->header) || scan(g->footer)) return true;
+    return false;
+}
+
 class Engine {
 public:
-    explicit Engine(Report& r) : main_(r), ps_(r.page)
+    // With a sink, each page is handed over as soon as nothing can change it any more and then dropped,
+    // so a long report never holds more than the page being laid out.
+    explicit Engine(Report& r, const PageSink* sink = nullptr) : main_(r), ps_(r.page), sink_(sink)
     {
         now_ = r.printTime.isValid() ? r.printTime : QDateTime::currentDateTime();
+        streaming_ = sink_ && !printsPageTotal(r);
     }
 
     Document run()
@@ -88,6 +114,10 @@ public:
             for (auto& c : page.commands)
                 if (c.text.contains(kPageCountMark))
                     c.text.replace(kPageCountMark, total);
+        if (sink_) {
+            for (size_t i = flushed_; i < doc_.pages.size(); ++i)
+                handOver(i);
+        }
         return std::move(doc_);
     }
 
@@ -129,9 +159,19 @@ private:
     double flowBottom() const { return ps_.size().height() - ps_.marginBottom - footerHeight(); }
     bool atPageTop() const { return y_ <= pageTop_ + kEps; }
 
+    // Pages before the current one are final: a group kept together never rewinds past a page break.
+    void handOver(size_t index)
+    {
+        (*sink_)(doc_.pages[index]);
+        std::vector<DrawCommand>().swap(doc_.pages[index].commands);
+        flushed_ = index + 1;
+    }
+
     void startPage()
     {
         const size_t previous = doc_.pages.empty() ? 64 : doc_.pages.back().commands.size();
+        if (streaming_ && !doc_.pages.empty())
+            handOver(doc_.pages.size() - 1);
         doc_.pages.push_back(Page{ps_.size(), {}});
         doc_.pages.back().commands.reserve(previous + previous / 4);   // pages are alike: grow once
         y_ = ps_.marginTop;
@@ -300,6 +340,12 @@ private:
     }
 
     // ---- bands ------------------------------------------------------------------------------------
+    // Placements are kept for whoever reads the whole document; a streamed report has no such reader.
+    void recordPlacement(const Band& b, double height)
+    {
+        if (!sink_) doc_.bands.push_back({b.name, int(doc_.pages.size()) - 1, y_, height});
+    }
+
     void printFixed(Band& b, Report& owner)
     {
         if (b.beforePrint) b.beforePrint(b);
@@ -308,7 +354,7 @@ private:
         for (auto& e : b.elements) els.push_back(e.get());
         auto pieces = makePieces(els, 0, owner);
         emitChunk(b, pieces, true, b.height, -1);
-        doc_.bands.push_back({b.name, int(doc_.pages.size()) - 1, y_, b.height});
+        recordPlacement(b, b.height);
         y_ += b.height;
     }
 
@@ -418,7 +464,7 @@ private:
             }
             if (need <= avail + kEps || (!splittable && atPageTop())) {
                 emitChunk(b, pieces, first, need, -1);
-                doc_.bands.push_back({b.name, int(doc_.pages.size()) - 1, y_, need});
+                recordPlacement(b, need);
                 y_ += need;
                 return;
             }
@@ -441,7 +487,7 @@ private:
                 continue;
             }
             emitChunk(b, pieces, first, avail, avail);
-            doc_.bands.push_back({b.name, int(doc_.pages.size()) - 1, y_, avail});
+            recordPlacement(b, avail);
             y_ += avail;
             newPage();
             first = false;
@@ -547,6 +593,9 @@ private:
 
     Report& main_;
     PageSetup ps_;
+    const PageSink* sink_ = nullptr;
+    bool streaming_ = false;
+    size_t flushed_ = 0;     // pages already handed to the sink
     QDateTime now_;
     Document doc_;
     double y_ = 0;
@@ -565,6 +614,11 @@ private:
 Document Report::render()
 {
     return Engine(*this).run();
+}
+
+int Report::render(const PageSink& sink)
+{
+    return Engine(*this, &sink).run().pageCount();
 }
 
 } // namespace report

@@ -1,5 +1,6 @@
 #include "platform/report/Output.h"
 #include "platform/report/Errors.h"
+#include "platform/report/Report.h"
 #include <QFont>
 #include <QPageLayout>
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <memory>
 
 namespace report {
 
@@ -101,39 +103,79 @@ void drawPage(QPainter& painter, const Page& page, double pxPerMm)
     painter.restore();
 }
 
+namespace {
+
+// A PDF written one page at a time; the file appears under its name only when commit() succeeds.
+class PdfOutput {
+public:
+    PdfOutput(const QString& path, const QString& title) : path_(path), file_(path), title_(title) {}
+    ~PdfOutput()
+    {
+        if (painter_.isActive()) painter_.end();
+    }
+
+    ReportError failure(const QString& why) const
+    {
+        return ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path_, why));
+    }
+
+    void add(const Page& page)
+    {
+        if (!writer_) {
+            if (!file_.open(QIODevice::WriteOnly))
+                throw failure(file_.errorString());
+            writer_ = std::make_unique<QPdfWriter>(&file_);
+            writer_->setTitle(title_);
+            writer_->setCreator(QStringLiteral("Follow-Up de Compras"));
+            writer_->setPageLayout(layoutFor(page));
+            if (!painter_.begin(writer_.get()))
+                throw failure(QStringLiteral("falha ao iniciar o PDF."));
+        } else {
+            writer_->setPageLayout(layoutFor(page));
+            writer_->newPage();
+        }
+        drawPage(painter_, page, writer_->resolution() / 25.4);
+    }
+
+    void commit()
+    {
+        if (!writer_)
+            throw failure(QStringLiteral("o relatório não tem páginas."));
+        painter_.end();
+        writer_.reset();
+        if (file_.error() != QFileDevice::NoError)
+            throw failure(file_.errorString());
+        if (!file_.commit())
+            throw failure(file_.errorString());
+    }
+
+private:
+    QString path_;
+    QSaveFile file_;
+    QString title_;
+    std::unique_ptr<QPdfWriter> writer_;
+    QPainter painter_;
+};
+
+} // namespace
+
 void writePdf(const Document& doc, const QString& path)
 {
     installFontSubstitutions();
-    auto fail = [&](const QString& why) {
-        return ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, why));
-    };
+    PdfOutput out(path, doc.title);
     if (doc.pages.empty())
-        throw fail(QStringLiteral("o relatório não tem páginas."));
-    // The file shows up under its name only once written whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail(file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(doc.title);
-        writer.setCreator(QStringLiteral("Follow-Up de Compras"));
-        writer.setPageLayout(layoutFor(doc.pages.front()));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw fail(QStringLiteral("falha ao iniciar o PDF."));
-        for (size_t i = 0; i < doc.pages.size(); ++i) {
-            if (i > 0) {
-                writer.setPageLayout(layoutFor(doc.pages[i]));
-                writer.newPage();
-            }
-            drawPage(painter, doc.pages[i], writer.resolution() / 25.4);
-        }
-        painter.end();
-    }
-    if (file.error() != QFileDevice::NoError)
-        throw fail(file.errorString());
-    if (!file.commit())
-        throw fail(file.errorString());
+        throw out.failure(QStringLiteral("o relatório não tem páginas."));
+    for (const Page& page : doc.pages)
+        out.add(page);
+    out.commit();
+}
+
+void writePdf(Report& report, const QString& path)
+{
+    installFontSubstitutions();
+    PdfOutput out(path, report.title);
+    report.render([&out](const Page& page) { out.add(page); });
+    out.commit();
 }
 
 void printDocument(const Document& doc, QPrinter& printer)

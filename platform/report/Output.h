@@ -8,12 +8,16 @@ class QWidget;
 
 namespace report {
 
+class Report;
+
 // Draws one page with the painter's origin at the page's top-left corner; pxPerMm is the device scale.
 void drawPage(QPainter& painter, const Page& page, double pxPerMm);
 
 // Writes the pages to a PDF with the fonts embedded. The file appears under its name only when it was
 // written whole (a temporary file beside it is renamed at the end); ReportError says why it failed.
 void writePdf(const Document& doc, const QString& path);
+// Lays the report out and writes it page by page, never holding the whole document.
+void writePdf(Report& report, const QString& path);
 
 // Prints through a set-up printer (any output format), honouring its page range. ReportError on failure.
 void printDocument(const Document& doc, QPrinter& printer);

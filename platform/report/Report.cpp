@@ -99,7 +99,7 @@ void Report::print(QWidget* parent)
         screenPreview()(*this, parent);
         return;
     case Device::PdfFile:
-        writePdf(render(), fileName);
+        writePdf(*this, fileName);
         return;
     case Device::Printer: {
         const Document doc = render();

@@ -57,6 +57,9 @@ public:
     Band footer;
 };
 
+// Receives the pages of a report in order, one at a time.
+using PageSink = std::function<void(const Page&)>;
+
 enum class Orientation { Portrait, Landscape };
 enum class Device { Screen, Printer, PdfFile };
 
@@ -97,6 +100,9 @@ public:
 
     // Lays the report out; the document is what every device shows.
     Document render();
+    // Lays the report out handing each page to sink as soon as it is final, and returns the number of
+    // pages; only the page under way is held (all of them when a band prints the page total).
+    int render(const PageSink& sink);
 
     Device device = Device::Screen;
     QString fileName;           // PdfFile target

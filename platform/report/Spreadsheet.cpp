@@ -1,5 +1,6 @@
 #include "platform/report/Spreadsheet.h"
 #include "platform/report/Errors.h"
+#include "platform/report/Xlsx.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <vector>
 #include <sys/stat.h>
-#include <xlsxwriter.h>
 
 namespace report {
 
@@ -35,6 +35,7 @@ QFile::Permissions newFilePermissions()
 } // namespace
 
 struct Workbook::Private {
+    const xlsx::Api* x = nullptr;
     QString path;
     QString temp;
     lxw_workbook* book = nullptr;
@@ -64,6 +65,10 @@ struct Workbook::Private {
 Workbook::Workbook(const QString& path) : d(std::make_unique<Private>())
 {
     d->path = path;
+    QString missing;
+    d->x = xlsx::load(&missing);
+    if (!d->x)
+        throw d->fail(QStringLiteral("a biblioteca de planilhas (libxlsxwriter) não pôde ser carregada: %1").arg(missing));
     const QFileInfo info(path);
     const QDir folder = info.absoluteDir();
     if (!folder.exists())
@@ -75,21 +80,21 @@ Workbook::Workbook(const QString& path) : d(std::make_unique<Private>())
     reserve.setAutoRemove(false);
     d->temp = reserve.fileName();
     reserve.close();
-    d->book = workbook_new(QFile::encodeName(d->temp).constData());
+    d->book = d->x->workbook_new(QFile::encodeName(d->temp).constData());
     if (!d->book) {
         QFile::remove(d->temp);
         throw d->fail(QStringLiteral("falha ao criar a planilha."));
     }
-    d->date = workbook_add_format(d->book);
-    format_set_num_format(d->date, "dd/mm/yyyy");
-    d->dateTime = workbook_add_format(d->book);
-    format_set_num_format(d->dateTime, "dd/mm/yyyy hh:mm");
+    d->date = d->x->workbook_add_format(d->book);
+    d->x->format_set_num_format(d->date, "dd/mm/yyyy");
+    d->dateTime = d->x->workbook_add_format(d->book);
+    d->x->format_set_num_format(d->dateTime, "dd/mm/yyyy hh:mm");
 }
 
 Workbook::~Workbook()
 {
     if (d->book) {
-        workbook_close(d->book);
+        d->x->workbook_close(d->book);
         QFile::remove(d->temp);
     }
 }
@@ -97,7 +102,7 @@ Workbook::~Workbook()
 int Workbook::addSheet(const QString& name)
 {
     const QByteArray n = name.toUtf8();
-    lxw_worksheet* s = workbook_add_worksheet(d->book, name.isEmpty() ? nullptr : n.constData());
+    lxw_worksheet* s = d->x->workbook_add_worksheet(d->book, name.isEmpty() ? nullptr : n.constData());
     if (!s)
         throw d->fail(QStringLiteral("nome de planilha inválido: %1").arg(name));
     d->sheets.push_back(s);
@@ -106,14 +111,14 @@ int Workbook::addSheet(const QString& name)
 
 void Workbook::number(int sheet, int row, int col, double value)
 {
-    d->check(worksheet_write_number(d->sheet(sheet), lxw_row_t(row), lxw_col_t(col), value, nullptr));
+    d->check(d->x->worksheet_write_number(d->sheet(sheet), lxw_row_t(row), lxw_col_t(col), value, nullptr));
 }
 
 void Workbook::text(int sheet, int row, int col, const QString& value)
 {
     if (value.isEmpty())
         return;
-    d->check(worksheet_write_string(d->sheet(sheet), lxw_row_t(row), lxw_col_t(col), value.toUtf8().constData(), nullptr));
+    d->check(d->x->worksheet_write_string(d->sheet(sheet), lxw_row_t(row), lxw_col_t(col), value.toUtf8().constData(), nullptr));
 }
 
 void Workbook::dateTime(int sheet, int row, int col, const QDateTime& value)
@@ -124,24 +129,24 @@ void Workbook::dateTime(int sheet, int row, int col, const QDateTime& value)
     const QTime tm = value.time();
     lxw_datetime v{dt.year(), dt.month(), dt.day(), tm.hour(), tm.minute(), tm.second() + tm.msec() / 1000.0};
     const bool timed = tm != QTime(0, 0);
-    d->check(worksheet_write_datetime(d->sheet(sheet), lxw_row_t(row), lxw_col_t(col), &v,
+    d->check(d->x->worksheet_write_datetime(d->sheet(sheet), lxw_row_t(row), lxw_col_t(col), &v,
                                       timed ? d->dateTime : d->date));
 }
 
 void Workbook::columnWidth(int sheet, int col, double characters)
 {
-    d->check(worksheet_set_column(d->sheet(sheet), lxw_col_t(col), lxw_col_t(col), characters, nullptr));
+    d->check(d->x->worksheet_set_column(d->sheet(sheet), lxw_col_t(col), lxw_col_t(col), characters, nullptr));
 }
 
 void Workbook::save()
 {
     lxw_workbook* book = d->book;
     d->book = nullptr;
-    const lxw_error closed = workbook_close(book);
+    const lxw_error closed = d->x->workbook_close(book);
     const lxw_error e = d->firstError != LXW_NO_ERROR ? d->firstError : closed;
     if (e != LXW_NO_ERROR) {
         QFile::remove(d->temp);
-        throw d->fail(QString::fromUtf8(lxw_strerror(e)));
+        throw d->fail(QString::fromUtf8(d->x->lxw_strerror(e)));
     }
     // The temporary file is private; the spreadsheet gets the permissions of the file it replaces, or
     // those of a new file.

@@ -1,10 +1,14 @@
 #include "platform/ui/Look.h"
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyle>
 
 namespace ui {
@@ -141,20 +145,72 @@ QIcon drawn(Glyph g)
 
 } // namespace
 
-QIcon glyph(Glyph g)
+namespace {
+
+// The style's own icon. Without an icon theme Fusion builds it from Qt's built-in pictures, probing the
+// format of every size and decoding the 128-pixel one too; reading the two sizes a tool button shows, as
+// PNG, gives the same pixels for a third of the cost.
+QIcon styleIcon(QStyle::StandardPixmap sp, const char* picture)
 {
-    QStyle* s = QApplication::style();
+    if (QIcon::themeName().isEmpty() && QApplication::style()->name() == QLatin1String("fusion")) {
+        QIcon icon;
+        for (int size : {16, 32}) {
+            QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                                    .arg(QLatin1String(picture)).arg(size),
+                                "png");
+            reader.setAutoDetectImageFormat(false);   // no asking every image plugin what the file is
+            const QImage image = reader.read();
+            if (image.isNull())
+                return QApplication::style()->standardIcon(sp);
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+        return icon;
+    }
+    return QApplication::style()->standardIcon(sp);
+}
+
+QIcon makeGlyph(Glyph g)
+{
     switch (g) {
-    case Glyph::Exit: return s->standardIcon(QStyle::SP_DialogCloseButton);
-    case Glyph::Ok: return s->standardIcon(QStyle::SP_DialogOkButton);
-    case Glyph::Cancel: return s->standardIcon(QStyle::SP_DialogCancelButton);
-    case Glyph::Print: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case Glyph::New: return s->standardIcon(QStyle::SP_FileIcon);
-    case Glyph::Edit: return s->standardIcon(QStyle::SP_FileDialogContentsView);
-    case Glyph::Delete: return s->standardIcon(QStyle::SP_TrashIcon);
-    case Glyph::Save: return s->standardIcon(QStyle::SP_DialogSaveButton);
+    case Glyph::Exit: return styleIcon(QStyle::SP_DialogCloseButton, "standardbutton-close");
+    case Glyph::Ok: return styleIcon(QStyle::SP_DialogOkButton, "standardbutton-ok");
+    case Glyph::Cancel: return styleIcon(QStyle::SP_DialogCancelButton, "standardbutton-cancel");
+    case Glyph::Print: return styleIcon(QStyle::SP_FileDialogDetailedView, "viewdetailed");
+    case Glyph::New: return styleIcon(QStyle::SP_FileIcon, "file");
+    case Glyph::Edit: return styleIcon(QStyle::SP_FileDialogContentsView, "filecontents");
+    case Glyph::Delete: return styleIcon(QStyle::SP_TrashIcon, "trash");
+    case Glyph::Save: return styleIcon(QStyle::SP_DialogSaveButton, "standardbutton-save");
     default: return drawn(g);
     }
+}
+
+// Every tool bar asks for the same few glyphs: each is drawn or decoded once per application object and
+// style. The cache is a child of the application so its pixmaps go before the application does.
+class GlyphCache : public QObject {
+public:
+    using QObject::QObject;
+    QHash<int, QIcon> icons;
+    const QStyle* style = nullptr;
+};
+
+} // namespace
+
+QIcon glyph(Glyph g)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return makeGlyph(g);
+    static QPointer<GlyphCache> cache;
+    if (!cache)
+        cache = new GlyphCache(app);
+    if (cache->style != QApplication::style()) {
+        cache->icons.clear();
+        cache->style = QApplication::style();
+    }
+    auto it = cache->icons.constFind(int(g));
+    if (it == cache->icons.constEnd())
+        it = cache->icons.insert(int(g), makeGlyph(g));
+    return *it;
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "platform/db/DisplayFormat.h"
 #include <gtest/gtest.h>
+#include <ctime>
 
 namespace {
 
@@ -128,6 +129,23 @@ TEST(DisplayText, oneTextPerValueWhateverShowsIt)
     };
     for (const Case& c : cases)
         EXPECT_EQ(db::displayText(c.value, c.type, QString::fromLatin1(c.pattern)).toStdString(), c.expected) << c.name;
+}
+
+TEST(DisplayText, aDateOnTheDayClocksMovedAtMidnightStillShows)
+{
+    // Brazil's summer time began at 00:00 on 04/11/2018: that midnight never happened on local clocks.
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    const QString shown = db::displayText(QVariant(QDate(2018, 11, 4)), db::FieldType::Date, QString());
+    const QString patterned = db::displayText(QVariant(QDate(2018, 11, 4)), db::FieldType::Unknown, QStringLiteral("dd/mm/yyyy"));
+    if (before.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", before);
+    tzset();
+    EXPECT_EQ(shown, QStringLiteral("04/11/2018"));
+    EXPECT_EQ(patterned, QStringLiteral("04/11/2018"));
 }
 
 } // namespace

@@ -339,6 +339,11 @@ TEST_F(OrderScreen, aConsultationLocksTheHeaderButNotTheItems)
         EXPECT_FALSE(s.b_adiciona->isEnabled());
         EXPECT_FALSE(s.B_Grava->isEnabled());
         EXPECT_TRUE(s.B_Sair->isEnabled());
+        // The editors the screen owns are screens of their own, not locked with it.
+        ASSERT_NE(F_Compra_Direta_Altera_Item, nullptr);
+        EXPECT_TRUE(F_Compra_Direta_Altera_Item->B_Grava->isEnabled());
+        EXPECT_TRUE(F_Compra_Direta_Altera_Item->B_Sair->isEnabled());
+        EXPECT_TRUE(F_Compra_Direta_Altera_Item->rgAplicacao->isEnabled());
         EXPECT_TRUE(s.DBMemo2->isVisible());
         EXPECT_TRUE(s.DBDateEdit4->isVisible());   // company 1 updates its price table
         EXPECT_EQ(s.lblEmpenho->text(), QStringLiteral("&Empenho"));

@@ -364,3 +364,70 @@ TEST(ReportLayout, ValuesPrintWithTheirFormatsSystemDataAndCheckBoxes)
     }
     EXPECT_EQ(boxes, (std::vector<bool>{true, false}));
 }
+
+namespace {
+
+QStringList textsOf(const Page& p)
+{
+    QStringList out;
+    for (const DrawCommand& c : p.commands)
+        if (c.type == DrawCommand::Type::Text) out << c.text;
+    return out;
+}
+
+// Groups kept together, a memo split over pages and no footer on the last page: every way a page is
+// taken back or changed after it was begun.
+void streamedSample(Report& r, MemoryRows& rows, bool pageTotal)
+{
+    rows.setColumns({"GRP", "N", "OBS"});
+    for (int i = 1; i <= 240; ++i)
+        rows.addRow({QString("Grupo %1").arg((i - 1) / 17 + 1), i, i % 50 == 7 ? QString("texto comprido ").repeated(120) : QString()});
+    r.data = &rows;
+    r.page.marginTop = r.page.marginBottom = r.page.marginLeft = r.page.marginRight = 10;
+    r.pageHeader.height = 10;
+    r.pageHeader.addLabel({0, 0, 190, 8}, "Streamed", {"Arial", 12, true});
+    r.detail.height = 5;
+    r.detail.addText({0, 0, 30, 5}, "N");
+    DBText& obs = r.detail.addText({40, 0, 120, 5}, "OBS", {}, {"Arial", 8});
+    obs.wordWrap = obs.stretch = true;
+    Group& g = r.addGroup("Grupo", "GRP");
+    g.keepTogether = true;
+    g.header.height = 6;
+    g.header.addText({0, 0, 80, 5}, "GRP");
+    r.pageFooter.height = 10;
+    r.pageFooter.printOnLastPage = false;
+    auto& page = r.pageFooter.add<SysData>({150, 2, 40, 5});
+    page.what = pageTotal ? SysData::What::PageNofM : SysData::What::PageNumber;
+}
+
+} // namespace
+
+TEST(ReportLayout, StreamedPagesAreTheDocumentsPagesHandedOverOnceFinal)
+{
+    for (bool pageTotal : {false, true}) {
+        SCOPED_TRACE(pageTotal ? "with the page total" : "without the page total");
+        MemoryRows rows;
+        Report r;
+        streamedSample(r, rows, pageTotal);
+        const Document whole = r.render();
+        ASSERT_GE(whole.pageCount(), 6);
+
+        std::vector<QStringList> streamed;
+        std::vector<int> rowWhenHanded;
+        const int pages = r.render([&](const Page& p) {
+            streamed.push_back(textsOf(p));
+            rowWhenHanded.push_back(rows.eof() ? rows.rowCount() + 1 : rows.recNo());
+        });
+        ASSERT_EQ(pages, whole.pageCount());
+        ASSERT_EQ(int(streamed.size()), pages);
+        for (int i = 0; i < pages; ++i) EXPECT_EQ(streamed[size_t(i)], whole.texts(i)) << "page " << i + 1;
+        if (pageTotal) {
+            // The total is only known at the end: the pages wait for it.
+            EXPECT_EQ(rowWhenHanded.front(), rowWhenHanded.back());
+            EXPECT_TRUE(streamed.front().contains(QString("1 de %1").arg(pages)));
+        } else {
+            // The first page leaves while most rows are still unread.
+            EXPECT_LT(rowWhenHanded.front(), rows.rowCount() / 4);
+        }
+    }
+}
