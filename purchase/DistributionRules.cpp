@@ -374,6 +374,9 @@ Balance closingBalance(double distribuido, double aDistribuir)
 
 QString closingMessage(Balance balance, double distribuido, double aDistribuir)
 {
+    // The database's sums carry binary noise (800 - 799.99); the user is shown cents.
+    distribuido = round2(distribuido);
+    aDistribuir = round2(aDistribuir);
     switch (balance) {
     case Balance::Remaining:
         return QStringLiteral("Ainda existe valor a ser distribuído ...\nDistribuído  =>") + plainNumber(distribuido)

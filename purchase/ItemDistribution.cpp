@@ -15,7 +15,6 @@
 #include "platform/ui/ToolButton.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -510,9 +509,10 @@ void TDistribuicaoItem::ExcluiDistribuicao()
             ItemCompra->edit();
         ItemCompra->fieldByName(QStringLiteral("TIPO_APLICACAO")).setValue(QStringLiteral("A"));
     }
-    if (rgAplicacao)
+    if (rgAplicacao) {
         rgAplicacao->setItemIndex(1);
-    QApplication::processEvents();
+        rgAplicacao->repaint();
+    }
 }
 
 void TDistribuicaoItem::rgAplicacaoClick()
@@ -525,7 +525,6 @@ void TDistribuicaoItem::rgAplicacaoClick()
     } else if (MostraGrupo) {
         MostraGrupo(false);
     }
-    QApplication::processEvents();
 }
 
 void TDistribuicaoItem::VerificaSaldo(bool& CanClose)

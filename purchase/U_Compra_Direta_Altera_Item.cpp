@@ -1,5 +1,6 @@
 #include "purchase/PurchaseLookup.h"
 #include "purchase/U_Compra_Direta_Altera_Item.h"
+#include "purchase/ItemDistribution.h"
 #include "purchase/ItemValue.h"
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/U_Compra_Direta_Altera.h"
@@ -148,9 +149,18 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
     grid->addWidget(text(DBText2, "DBText2", "VALOR_TOTAL"), row++, 1, 1, 3);
     grid->setColumnStretch(3, 1);
 
-    gbDistribUtilizacao = new QGroupBox(QStringLiteral("Distribuição Financeira"), TabSheet1);
-    gbDistribUtilizacao->setObjectName(QStringLiteral("gbDistribUtilizacao"));
+    gbDistribUtilizacao = new TDistribuicaoItem(TabSheet1);
     gbDistribUtilizacao->setMinimumHeight(140);
+    gbDistribUtilizacao->rgAplicacao = rgAplicacao;
+    // A distribution row refers to the stored item, with its current value.
+    gbDistribUtilizacao->GravaItem = [this] {
+        Grava();
+        Altera();
+    };
+    gbDistribUtilizacao->MostraGrupo = [this](bool visible) {
+        gbDistribUtilizacao->setVisible(visible);
+        resize(width(), visible ? 537 : 387);
+    };
     page->addWidget(gbDistribUtilizacao, 1);
     page->addStretch();
 
@@ -287,9 +297,16 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
 
     // The item is saved through "Grava" or the close question only when its lots cover its quantity; the
     // check runs inside the save's transaction, so a refused item is not stored at all.
+    // Likewise a direct-application item saved as finished needs rows adding up to its total, and an item
+    // saved as stock takes its rows away with it.
     OnCommit = [this](bool deleted) {
-        if (!deleted && checkLotsOnSave_ && keepsLots())
+        if (deleted)
+            return;
+        if (checkLotsOnSave_ && keepsLots())
             VerificaTotalLote();
+        gbDistribUtilizacao->ExcluiAoGravarEstoque();
+        if (checkDistributionOnSave_)
+            gbDistribUtilizacao->VerificaSomaAoGravar();
     };
     FirstTabField = DBEdit1;
     // Wide enough for every column of the lots.
@@ -345,9 +362,7 @@ void TF_Compra_Direta_Altera_Item::b_materialClick()
 {
     ui::moveFocus(DBEdit1);
     auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
-    const QString supplier =
-        screen ? QString::number(screen->Q_Ordem_Compra.fieldByName(QStringLiteral("codigo_fornecedor")).asInteger())
-               : QStringLiteral("0");
+    const double supplier = screen ? screen->Q_Ordem_Compra.fieldByName(QStringLiteral("codigo_fornecedor")).asFloat() : 0;
     QStringList sql = lines({
         "SELECT /*PRG #1507*/ substr(M.nome,0,40) \"Nome\", M.codigo_material \"Código\", a.descricao \"Marca\",",
         "       f.nome \"Família\", g.nome \"Grupo\"",
@@ -360,11 +375,12 @@ void TF_Compra_Direta_Altera_Item::b_materialClick()
         "   AND G.codigo_grupo = M.codigo_grupo",
         "   AND m.forma_compra = 'DI'",
     });
-    sql << QStringLiteral("   AND mf.codigo_fornecedor = ") + supplier;
+    sql << QStringLiteral("   AND mf.codigo_fornecedor = :codigo_fornecedor");
     if (rgAplicacao->itemIndex() == 0)
         sql << QStringLiteral("   and nvl(m.aplicacao_direta,0) = 0 ");
     sql << QStringLiteral("   AND M.nome like :wordsearch");
-    const QVariant result = purchase::lookupCode(this, sql, 2, true);
+    const QVariant result =
+        purchase::lookupCode(this, sql, 2, true, {{QStringLiteral("codigo_fornecedor"), supplier}});
     if (result.isNull())
         return;
     if (!editing())
@@ -446,9 +462,13 @@ void TF_Compra_Direta_Altera_Item::VerificaAplicacaoMaterial()
 void TF_Compra_Direta_Altera_Item::rgAplicacaoClick()
 {
     // The financial distribution belongs to items of direct application.
-    const bool direct = rgAplicacao->itemIndex() == 1;
-    gbDistribUtilizacao->setVisible(direct);
-    resize(width(), direct ? 537 : 387);
+    gbDistribUtilizacao->rgAplicacaoClick();
+}
+
+void TF_Compra_Direta_Altera_Item::reopenDistributionTotal()
+{
+    gbDistribUtilizacao->ItemCompra = MainTable;
+    gbDistribUtilizacao->AtualizaTotalDistribuicao();
 }
 
 void TF_Compra_Direta_Altera_Item::b_AdicionaClick()
@@ -532,6 +552,11 @@ void TF_Compra_Direta_Altera_Item::B_NovoClick()
         empty.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(itemId());
         empty.execSql();
     }
+    checkDistributionOnSave_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{checkDistributionOnSave_};
     TF_DetailGrid2::B_NovoClick();
 }
 
@@ -544,6 +569,7 @@ void TF_Compra_Direta_Altera_Item::postPendingLot()
 
 void TF_Compra_Direta_Altera_Item::B_GravaClick()
 {
+    gbDistribUtilizacao->ValidaDistribuicao();
     postPendingLot();
     checkLotsOnSave_ = true;
     struct Reset {
@@ -554,19 +580,31 @@ void TF_Compra_Direta_Altera_Item::B_GravaClick()
     close();
 }
 
-void TF_Compra_Direta_Altera_Item::B_SairClick() { close(); }
+void TF_Compra_Direta_Altera_Item::B_SairClick()
+{
+    gbDistribUtilizacao->ValidaDistribuicao();
+    close();
+}
 
 void TF_Compra_Direta_Altera_Item::FormCloseQuery(bool& CanClose)
 {
+    if (MainTable) {
+        gbDistribUtilizacao->VerificaSaldo(CanClose);
+        if (!CanClose)
+            return;
+    }
     postPendingLot();
     checkLotsOnSave_ = true;
+    checkDistributionOnSave_ = true;
     try {
         TF_DetailGrid2::FormCloseQuery(CanClose);
     } catch (...) {
         checkLotsOnSave_ = false;
+        checkDistributionOnSave_ = false;
         throw;
     }
     checkLotsOnSave_ = false;
+    checkDistributionOnSave_ = false;
     if (!CanClose || !MainTable || !keepsLots())
         return;
     try {
@@ -614,6 +652,8 @@ void TF_Compra_Direta_Altera_Item::FormShow()
     PageControl1->setCurrentIndex(0);
 
     plano_contas_unificado = GetConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
+    gbDistribUtilizacao->ItemCompra = MainTable;
+    gbDistribUtilizacao->Prepara(plano_contas_unificado);
     rgAplicacaoClick();
     TF_DetailGrid2::FormShow();
 }

@@ -7,8 +7,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 
-class QGroupBox;
 class QLabel;
+class TDistribuicaoItem;
 class QTabWidget;
 namespace ui {
 class DataGrid;
@@ -39,7 +39,7 @@ public:
     ui::DBEdit* DBEdit8 = nullptr;      // surcharge
     ui::DBEdit* DBEdit7 = nullptr;      // IPI
     ui::DBLabel* DBText2 = nullptr;     // total
-    QGroupBox* gbDistribUtilizacao = nullptr;
+    TDistribuicaoItem* gbDistribUtilizacao = nullptr;   // the item's financial distribution
 
     ui::DataGrid* DBGrid1 = nullptr;    // lots
     ui::ToolButton* b_Adiciona = nullptr;
@@ -52,11 +52,10 @@ public:
     db::DataSource DS_LoteValidade;
     db::Query Q_TotalLote;
 
-    double Valor_Antigo_Distrib = 0;
     int plano_contas_unificado = 0;
 
-    // The item's distribution total follows a new item (kept by the distribution group).
-    void reopenDistributionTotal() {}
+    // The item's distribution total follows a new item.
+    void reopenDistributionTotal();
 
     void Calcula_Valor_Total();
     void DBEdit1Exit();
@@ -87,6 +86,7 @@ private:
     void postPendingLot();
     bool formShowing_ = false;
     bool checkLotsOnSave_ = false;
+    bool checkDistributionOnSave_ = false;
     double lotTotal_ = 0;
 };
 

@@ -8,7 +8,7 @@
 // Accounts of company 1: 101 with a cost centre and exactly object 11; 102 with a cost centre and objects
 // 11 and 12; 107 without cost centre. Company 3 has only account 101 (no cost centre). Cost objects: 11 and
 // 12 active, 13 inactive.
-// Materials: 20 (family 2, group 1) may be charged to the group's list 101 and 102; 40 (group 2) to the
+// Materials: 20 (family 2, group 1) may be charged to the group's list 101, 102, 106 and 107; 40 (group 2) to the
 // group's own commitment 101; 50 (group 3) to every consumption commitment.
 // Rate tables: 1 "Metade" splits 50 % to 101/11 and 50 % to 102/12; 2 is inactive.
 #include "PurchaseFixture.h"
@@ -46,7 +46,7 @@ protected:
             INSERT INTO ORVIK_MAT__GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, NOME, CODIGO_EMPENHO,
                 PERMITE_TODAS_CONTAS_CONSUMO) VALUES (2, 2, 'Ferramenta', 101, 0), (2, 3, 'Diversos', NULL, 1);
             INSERT INTO ORVIK_MAT__GRUPO_OBJETO_EMPENHO (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_EMPENHO) VALUES
-                (2, 1, 101), (2, 1, 102);
+                (2, 1, 101), (2, 1, 102), (2, 1, 106), (2, 1, 107);
             INSERT INTO ORVIK_MAT__MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_FAMILIA, CODIGO_GRUPO,
                 CODIGO_UNIDADE_MEDIDA, FORMA_COMPRA, TIPO_MATERIAL) VALUES
                 (40, 'Chave', 2, 2, 'UN', 'DI', 'M'), (50, 'Estopa', 2, 3, 'KG', 'DI', 'M');

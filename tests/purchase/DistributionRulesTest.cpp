@@ -36,7 +36,7 @@ TEST_F(DistributionRulesTest, CommitmentsAcceptedByEachCheck)
     } cases[] = {
         {CommitmentCheck::MaterialGroup, 101, 20, 0, true, "listed for the group"},
         {CommitmentCheck::MaterialGroup, 102, 20, 0, true, "listed for the group"},
-        {CommitmentCheck::MaterialGroup, 107, 20, 0, false, "not listed for the group"},
+        {CommitmentCheck::MaterialGroup, 104, 20, 0, false, "not listed for the group"},
         {CommitmentCheck::MaterialGroup, 101, 40, 0, true, "the group's own commitment"},
         {CommitmentCheck::MaterialGroup, 102, 40, 0, false, "the group names another one"},
         {CommitmentCheck::MaterialGroup, 105, 50, 0, true, "every consumption account, any group type"},
@@ -191,6 +191,9 @@ TEST(DistributionAmounts, BalanceWhenClosing)
               QStringLiteral("Ainda existe valor a ser distribuído ...\nDistribuído  =>799.99\nA Distribuir =>0.01"));
     EXPECT_EQ(closingMessage(Balance::Exceeded, 2034.5, -1234.5),
               QStringLiteral("Valor a ser distribuído foi ultrapassado...\nDistribuído  =>2034.5\nValor passado =>1.235"));
+    // Sums of the database are shown in cents.
+    EXPECT_EQ(closingMessage(Balance::Remaining, 799.99, 800 - 799.99),
+              QStringLiteral("Ainda existe valor a ser distribuído ...\nDistribuído  =>799.99\nA Distribuir =>0.01"));
     EXPECT_EQ(closingMessage(Balance::Exceeded, 805, -5), QStringLiteral("Valor a ser distribuído foi ultrapassado...\n"
                                                                         "Distribuído  =>805\nValor passado =>005"));
 }
