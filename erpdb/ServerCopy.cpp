@@ -1,6 +1,8 @@
 // A database file copied onto a PostgreSQL server, table by table with COPY, in one transaction.
 #include "erpdb/ServerCopy.h"
 
+#include "erpdb/ServerObjectsPostgres.h"
+
 #include "platform/db/Errors.h"
 #include "platform/db/postgres/CompatSchema.h"
 
@@ -241,7 +243,8 @@ QString serverName(const QString& fileName)
     return (fileName.left(sep) + QLatin1Char('.') + fileName.mid(sep + 2)).toLower();
 }
 
-void copyToServer(const QString& databaseFile, const QString& url, const std::function<void(int, const QString&)>& progress)
+void copyToServer(const QString& databaseFile, const QString& url, const QString& userPassword,
+                  const std::function<void(int, const QString&)>& progress)
 {
     auto report = [&](int percent, const QString& step) {
         if (progress)
@@ -367,21 +370,22 @@ void copyToServer(const QString& databaseFile, const QString& url, const std::fu
                 server.exec(QStringLiteral("SELECT setval('%1', %2, true)").arg(name).arg(last));
         }
     }
-    // Plain views; views over the server-side routines come with those routines.
+    report(92, QStringLiteral("funções e usuários"));
+    erpdb::installServerObjects(server.handle());
     {
-        static const QRegularExpression callsRoutine(QStringLiteral("\\b[A-Z_]+__[A-Z_]+\\s*\\("));
         static const QRegularExpression flattened(QStringLiteral("\\b([A-Z][A-Z_]*?)__([A-Z][A-Z_0-9]*)\\b"));
         Query q(src, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view' ORDER BY name"));
         while (q.step()) {
             const QString sql = q.text(1);
             const int as = int(sql.indexOf(QRegularExpression(QStringLiteral("\\bAS\\b"), QRegularExpression::CaseInsensitiveOption)));
             QString body = sql.mid(as + 2);
-            if (as < 0 || callsRoutine.match(body).hasMatch())
+            if (as < 0)
                 continue;
             body.replace(flattened, QStringLiteral("\\1.\\2"));
             server.exec(QStringLiteral("CREATE VIEW %1 AS %2").arg(serverName(q.text(0)), body));
         }
     }
+    erpdb::createUserRoles(server.handle(), userPassword);
     report(95, QStringLiteral("estatísticas"));
     server.exec(QStringLiteral("COMMIT"));
     server.exec(QStringLiteral("ANALYZE"));

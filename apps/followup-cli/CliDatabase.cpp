@@ -6,6 +6,7 @@
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/postgres/PostgresDriver.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -17,6 +18,17 @@ namespace cli {
 
 std::unique_ptr<db::Database> openAs(const QString& file, const QString& user)
 {
+    if (db::postgres::isServerUrl(file)) {
+        // A server: the user is the database role; its password comes from PGPASSWORD or PGPASSFILE.
+        auto database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        database->setParams({QStringLiteral("SERVER NAME=%1").arg(file), QStringLiteral("USER NAME=%1").arg(user)});
+        try {
+            database->open();
+        } catch (const db::DatabaseError& e) {
+            throw std::runtime_error(QStringLiteral("%1: %2").arg(file.section(u'?', 0, 0), e.message().simplified()).toStdString());
+        }
+        return database;
+    }
     // Only demo-db makes a database: a missing or empty file is refused here, never created, and a file
     // that is not ours is refused before anything is written to it.
     const QFileInfo info(file);
@@ -94,8 +106,11 @@ QString csvValue(const db::Field& f)
     case db::FieldType::Integer:
         return QString::number(f.asInteger());
     case db::FieldType::Float: {
+        // Fifteen significant digits: every decimal of up to fifteen digits prints as it was stored, and
+        // the binary noise of a sum (which differs between engines that add in another order, or in
+        // decimal) does not show.
         const double v = f.asFloat();
-        return QString::number(v, 'g', QLocale::FloatingPointShortest);
+        return QString::number(v, 'g', 15);
     }
     case db::FieldType::Date:
     case db::FieldType::DateTime:

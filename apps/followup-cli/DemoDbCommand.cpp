@@ -44,7 +44,8 @@ int run(const QStringList& args)
             throw std::runtime_error("não foi possível criar uma pasta temporária");
         o.outFile = dir.filePath(QStringLiteral("demo.db"));
         erpdb::generateDemoDatabase(o);
-        erpdb::copyToServer(o.outFile, url, o.progress);
+        // The buyers' roles get FOLLOWUP_DEMO_PASSWORD as their password (none when it is unset).
+        erpdb::copyToServer(o.outFile, url, qEnvironmentVariable("FOLLOWUP_DEMO_PASSWORD"), o.progress);
         err << QStringLiteral("%1: carregado em %2 s").arg(url.section(u'?', 0, 0)).arg(timer.elapsed() / 1000.0, 0, 'f', 1)
             << Qt::endl;
         return 0;

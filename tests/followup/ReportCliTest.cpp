@@ -73,7 +73,7 @@ TEST_F(ReportCli, csvHoldsTheReportDatasetInStatementOrder)
             QStringList row;
             for (const db::Field* f : q.fields())
                 row << (f->dataType() == db::FieldType::Float && !f->isNull()
-                            ? QString::number(f->asFloat(), 'g', QLocale::FloatingPointShortest)
+                            ? QString::number(f->asFloat(), 'g', 15)
                             : f->asString());
             lines << row.join(',');
         }

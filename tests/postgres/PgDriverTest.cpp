@@ -144,7 +144,7 @@ TEST_F(PgDriver, ALostConnectionIsReportedAndNothingHalfWritten)
 TEST_F(PgDriver, PasswordsComeFromTheConnectionOrThePasswordFileNeverTheUrl)
 {
     server.exec(QStringLiteral("DO $$ BEGIN CREATE ROLE maria LOGIN PASSWORD 'senha-da-maria'; "
-                               "EXCEPTION WHEN duplicate_object THEN NULL; END $$"));
+                               "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$"));
     const QString url = QStringLiteral("SERVER NAME=") + pgtest::withoutUser(server.url());
     auto driver = db::findDriver(QStringLiteral("POSTGRESQL"));
 

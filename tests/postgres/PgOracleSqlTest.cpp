@@ -36,7 +36,7 @@ CREATE FUNCTION orvik.pkg_orvik__get_no_insert() RETURNS integer LANGUAGE sql AS
 CREATE FUNCTION orvik.empresa_atual() RETURNS integer LANGUAGE sql AS 'SELECT 7';
 CREATE FUNCTION orvik_mat.pkg_nota_entrada__validar_nota(seq numeric) RETURNS void LANGUAGE sql
     AS 'INSERT INTO orvik_mat.chamadas VALUES (seq)';
-DO $$ BEGIN CREATE ROLE joao LOGIN PASSWORD 'senha-do-joao'; EXCEPTION WHEN duplicate_object THEN NULL; END $$;
+DO $$ BEGIN CREATE ROLE joao LOGIN PASSWORD 'senha-do-joao'; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$;
 GRANT USAGE ON SCHEMA orvik, orvik_mat, orvik_ven TO joao;
 GRANT ALL ON ALL TABLES IN SCHEMA orvik, orvik_mat, orvik_ven TO joao;
 GRANT ALL ON ALL SEQUENCES IN SCHEMA orvik_mat TO joao;

@@ -30,6 +30,10 @@ public:
     // The comparison of DECODE: equal, or both NULL.
     virtual QString sameValue(const QString& left, const QString& right) const = 0;
     virtual QString sysdate() const = 0;
+    // An Oracle type named in CAST(x AS type), in upper case; empty: as written.
+    virtual QString typeName(const QString& oracleType) const { (void)oracleType; return {}; }
+    // The column that tells rows of a table apart (Oracle's ROWID); empty: ROWID as written.
+    virtual QString rowId() const = 0;
     virtual QString currentUser() const = 0;
     // Whether a sub-query in FROM needs a name of its own; the alias given to one that has none.
     virtual bool derivedTablesNeedAlias() const = 0;

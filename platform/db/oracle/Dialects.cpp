@@ -40,6 +40,7 @@ public:
     }
     QString sameValue(const QString& l, const QString& r) const override { return l + QStringLiteral(" IS ") + r; }
     QString sysdate() const override { return QStringLiteral("sysdate()"); }
+    QString rowId() const override { return {}; }   // ROWID as written
     QString currentUser() const override { return QStringLiteral("user()"); }
     bool derivedTablesNeedAlias() const override { return false; }
 };
@@ -99,6 +100,16 @@ public:
         return l + QStringLiteral(" IS NOT DISTINCT FROM ") + r;
     }
     QString sysdate() const override { return QStringLiteral("sysdate()"); }
+    QString rowId() const override { return QStringLiteral("ctid"); }
+    QString typeName(const QString& oracleType) const override
+    {
+        if (oracleType == QLatin1String("NUMBER") || oracleType == QLatin1String("FLOAT")) return QStringLiteral("numeric");
+        if (oracleType == QLatin1String("VARCHAR2") || oracleType == QLatin1String("NVARCHAR2")) return QStringLiteral("varchar");
+        if (oracleType == QLatin1String("DATE")) return QStringLiteral("timestamp");
+        if (oracleType == QLatin1String("CLOB")) return QStringLiteral("text");
+        if (oracleType == QLatin1String("BLOB")) return QStringLiteral("bytea");
+        return {};
+    }
     QString currentUser() const override { return QStringLiteral("ora_user()"); }
     bool derivedTablesNeedAlias() const override { return true; }
 };

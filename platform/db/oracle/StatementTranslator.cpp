@@ -440,6 +440,21 @@ QString Emitter::emitFunction(int k, int e, int end, int& next)
             return QStringLiteral("(") + arg(0) + QStringLiteral(")");
         return generic(d_.functionName(name));
     }
+    if (name == QLatin1String("CAST") && args.size() == 1) {
+        // CAST(x AS type): the type is the word after the last AS of the argument's own level.
+        int as = -1;
+        for (int i = e + 1; i < close; ++i) {
+            if (tok(i).isOp("(")) { i = match_[i]; continue; }
+            if (tok(i).isWord("AS")) as = i;
+        }
+        if (as > 0 && as + 1 < close && tok(as + 1).kind == Token::Word) {
+            if (const QString type = d_.typeName(upper(as + 1)); !type.isEmpty()) {
+                QString out = tok(k).text + QStringLiteral("(") + emitRange(e + 1, as) + lead(as) + tok(as).text + lead(as + 1) + type;
+                const int after = as + 2 < close && tok(as + 2).isOp("(") ? match_[as + 2] + 1 : as + 2;   // NUMBER(10,2): the size goes
+                return out + emitRange(after, close) + lead(close) + QStringLiteral(")");
+            }
+        }
+    }
     if (name == QLatin1String("EXTRACT"))
         fail(QStringLiteral("EXTRACT is not supported; use TO_CHAR"));
     if (name == QLatin1String("TRIM") && !args.empty()) {
@@ -819,6 +834,11 @@ QString Emitter::emitRange(int a, int b)
             k = e;
             continue;
         }
+        if (parts.size() == 2 && last == QLatin1String("ROWID") && !d_.rowId().isEmpty()) {
+            out += parts[0] + QLatin1Char('.') + d_.rowId();
+            k = e;
+            continue;
+        }
         if (parts.size() == 2) {
             out += isServerFunction(parts.join(u'.')) ? d_.routineName(parts) + QStringLiteral("()") : parts.join(u'.');
             k = e;
@@ -828,6 +848,7 @@ QString Emitter::emitRange(int a, int b)
         if (t.kind == Token::Word) {
             if (w == QLatin1String("SYSDATE")) { out += d_.sysdate(); ++k; continue; }
             if (w == QLatin1String("USER")) { out += d_.currentUser(); ++k; continue; }
+            if (w == QLatin1String("ROWID") && !d_.rowId().isEmpty()) { out += d_.rowId(); ++k; continue; }
             if (w == QLatin1String("ROWNUM"))
                 fail(QStringLiteral("ROWNUM is supported only as WHERE ROWNUM < n"));
             if (w == QLatin1String("DATE") && k + 1 < b && tok(k + 1).kind == Token::String) {

@@ -1,0 +1,140 @@
+// The follow-up figures of the command-line tool on both engines, from the same demo database: the
+// overview, a supplier's detail and the report's rows as csv. Texts, codes and dates must match exactly;
+// amounts to the last of their fifteen digits, give or take one unit there, since the server adds decimals
+// exactly where the file's engine adds doubles (and so an amount rounded to cents may fall on the other
+// side of a half cent: one cent apart). The detail's ID is the row's address (Oracle's ROWID), which
+// every engine writes its own way; it only has to be there.
+#include "erpdb/DemoData.h"
+#include "erpdb/ServerCopy.h"
+#include "tests/common/PgTestServer.h"
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+const QString kPassword = QStringLiteral("senha-dos-compradores");
+
+class PgFollowUpFigures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new pgtest::Database;
+        if (!server->available())
+            return;
+        dir = new QTemporaryDir;
+        erpdb::DemoOptions o;
+        o.outFile = dir->filePath(QStringLiteral("demo.db"));
+        o.seed = 11;
+        o.today = QDate(2025, 6, 15);
+        try {
+            erpdb::generateDemoDatabase(o);
+            erpdb::copyToServer(o.outFile, server->url(), kPassword);
+        } catch (const std::exception& e) {
+            setupError = e.what();
+        }
+        file = o.outFile;
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        delete dir;
+    }
+    void SetUp() override
+    {
+        PGTEST_REQUIRE_SERVER(*server);
+        ASSERT_TRUE(setupError.empty()) << setupError;
+    }
+
+    // The command's standard output; the server's buyers log in with their password from the environment.
+    static QString run(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), kPassword);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(FOLLOWUP_CLI), args);
+        p.waitForFinished(120000);
+        EXPECT_EQ(p.exitCode(), 0) << args.join(u' ').toStdString() << ": " << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // Both engines' output of one command; --db is added per engine.
+    static void expectSameFigures(const QStringList& args, const QString& outFile = {})
+    {
+        auto output = [&](const QString& database, const QString& suffix) {
+            QStringList a = args;
+            a << QStringLiteral("--db") << database;
+            if (outFile.isEmpty())
+                return run(a);
+            const QString path = dir->filePath(outFile + suffix);
+            run(a << QStringLiteral("--out") << path);
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return QString::fromUtf8(f.readAll());
+        };
+        const QStringList fromFile = output(file, QStringLiteral(".file")).split(u'\n');
+        const QStringList fromServer = output(pgtest::withoutUser(server->url()), QStringLiteral(".server")).split(u'\n');
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        ASSERT_GT(fromFile.size(), 2);
+        ASSERT_EQ(fromServer.size(), fromFile.size());
+        const int address = int(fromFile[0].split(u',').indexOf(QStringLiteral("ID")));
+        // The row address is the first column where there is one; "(page,item)" on the server.
+        auto withoutAddress = [&](QString line) {
+            if (address == 0)
+                line = line.mid(line.startsWith(u'"') ? line.indexOf(QLatin1String("\","), 1) + 2 : line.indexOf(u',') + 1);
+            return line;
+        };
+        ASSERT_TRUE(address <= 0);
+        ASSERT_EQ(fromServer[0], fromFile[0]);
+        for (int line = 1; line < fromFile.size(); ++line) {
+            const QString fileLine = withoutAddress(fromFile[line]), serverLine = withoutAddress(fromServer[line]);
+            if (fileLine == serverLine)
+                continue;
+            const QStringList a = fileLine.split(u','), b = serverLine.split(u',');
+            ASSERT_EQ(a.size(), b.size()) << "line " << line << "\n" << fileLine.toStdString() << "\n" << serverLine.toStdString();
+            for (int i = 0; i < a.size(); ++i) {
+                bool okA = false, okB = false;
+                const double x = a[i].toDouble(&okA), y = b[i].toDouble(&okB);
+                const bool cents = a[i].section(u'.', 1).size() <= 2 && b[i].section(u'.', 1).size() <= 2;
+                const double tolerance = cents ? 0.0100001 : 1e-13 * std::max(std::fabs(x), 1.0);
+                const bool close = okA && okB && std::fabs(x - y) <= tolerance;
+                EXPECT_TRUE(a[i] == b[i] || close) << "line " << line << ", column " << i << ": " << a[i].toStdString()
+                                                   << " / " << b[i].toStdString();
+            }
+        }
+    }
+
+    static pgtest::Database* server;
+    static QTemporaryDir* dir;
+    static QString file;
+    static inline std::string setupError;
+};
+
+pgtest::Database* PgFollowUpFigures::server = nullptr;
+QTemporaryDir* PgFollowUpFigures::dir = nullptr;
+QString PgFollowUpFigures::file;
+
+TEST_F(PgFollowUpFigures, OverviewOfEveryCompanyAndOfARestrictedBuyer)
+{
+    expectSameFigures({QStringLiteral("overview"), QStringLiteral("--user"), QStringLiteral("COMPRADOR"), QStringLiteral("--format"), QStringLiteral("csv")});
+    // The trainee sees one company: the server's own rights function decides which.
+    expectSameFigures({QStringLiteral("overview"), QStringLiteral("--user"), QStringLiteral("ESTAGIARIO"), QStringLiteral("--format"), QStringLiteral("csv")});
+}
+
+TEST_F(PgFollowUpFigures, DetailOfSuppliers)
+{
+    for (const char* supplier : {"1", "5"})
+        expectSameFigures({QStringLiteral("detail"), QStringLiteral("--user"), QStringLiteral("COMPRADOR"), QStringLiteral("--supplier"),
+                           QString::fromLatin1(supplier), QStringLiteral("--from"), QStringLiteral("01/01/2023"), QStringLiteral("--to"),
+                           QStringLiteral("15/06/2025"), QStringLiteral("--format"), QStringLiteral("csv")});
+}
+
+TEST_F(PgFollowUpFigures, ReportRows)
+{
+    expectSameFigures({QStringLiteral("report"), QStringLiteral("--user"), QStringLiteral("COMPRADOR"), QStringLiteral("--format"), QStringLiteral("csv")},
+                      QStringLiteral("pendentes.csv"));
+}
+
+} // namespace
