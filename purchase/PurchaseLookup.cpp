@@ -1,10 +1,11 @@
 #include "purchase/PurchaseLookup.h"
 #include "framework/U_PesquisaGlobal.h"
+#include "platform/db/Query.h"
 #include <memory>
 
 namespace purchase {
 
-QVariant lookupCode(QWidget* owner, const QStringList& sql, int resultField, bool wordSearch)
+QVariant lookupCode(QWidget* owner, const QStringList& sql, int resultField, bool wordSearch, const QVariantMap& params)
 {
     std::unique_ptr<TF_PesquisaGlobal> own;
     TF_PesquisaGlobal* dialog = F_PesquisaGlobal;
@@ -14,6 +15,8 @@ QVariant lookupCode(QWidget* owner, const QStringList& sql, int resultField, boo
     }
     dialog->Query.close();
     dialog->Query.setSql(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        dialog->Query.paramByName(it.key()).setValue(it.value());
     dialog->ResultField = resultField;
     dialog->WordSearch = wordSearch;
     QVariant result;

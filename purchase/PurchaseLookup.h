@@ -3,11 +3,14 @@
 // caller's own while the module has none) and the chosen row's column comes back, null on cancel.
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 class QWidget;
 
 namespace purchase {
 
-QVariant lookupCode(QWidget* owner, const QStringList& sql, int resultField, bool wordSearch);
+// params: values of the statement's bind parameters (other than :wordsearch, which the dialog fills).
+QVariant lookupCode(QWidget* owner, const QStringList& sql, int resultField, bool wordSearch,
+                    const QVariantMap& params = {});
 
 } // namespace purchase

@@ -362,9 +362,7 @@ void TF_Compra_Direta_Altera_Item::b_materialClick()
 {
     ui::moveFocus(DBEdit1);
     auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
-    const QString supplier =
-        screen ? QString::number(screen->Q_Ordem_Compra.fieldByName(QStringLiteral("codigo_fornecedor")).asInteger())
-               : QStringLiteral("0");
+    const double supplier = screen ? screen->Q_Ordem_Compra.fieldByName(QStringLiteral("codigo_fornecedor")).asFloat() : 0;
     QStringList sql = lines({
         "SELECT /*PRG #1507*/ substr(M.nome,0,40) \"Nome\", M.codigo_material \"Código\", a.descricao \"Marca\",",
         "       f.nome \"Família\", g.nome \"Grupo\"",
@@ -377,11 +375,12 @@ void TF_Compra_Direta_Altera_Item::b_materialClick()
         "   AND G.codigo_grupo = M.codigo_grupo",
         "   AND m.forma_compra = 'DI'",
     });
-    sql << QStringLiteral("   AND mf.codigo_fornecedor = ") + supplier;
+    sql << QStringLiteral("   AND mf.codigo_fornecedor = :codigo_fornecedor");
     if (rgAplicacao->itemIndex() == 0)
         sql << QStringLiteral("   and nvl(m.aplicacao_direta,0) = 0 ");
     sql << QStringLiteral("   AND M.nome like :wordsearch");
-    const QVariant result = purchase::lookupCode(this, sql, 2, true);
+    const QVariant result =
+        purchase::lookupCode(this, sql, 2, true, {{QStringLiteral("codigo_fornecedor"), supplier}});
     if (result.isNull())
         return;
     if (!editing())
@@ -468,7 +467,9 @@ void TF_Compra_Direta_Altera_Item::rgAplicacaoClick()
 
 void TF_Compra_Direta_Altera_Item::reopenDistributionTotal()
 {
-    gbDistribUtilizacao->ItemCompra = MainTable;
+    // The order screen's new item row, also before this screen has been opened on it.
+    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
+    gbDistribUtilizacao->ItemCompra = MainTable ? MainTable : screen ? &screen->Q_Item_Compra : nullptr;
     gbDistribUtilizacao->AtualizaTotalDistribuicao();
 }
 

@@ -284,8 +284,7 @@ void TF_Compra_Direta_Altera_Item_Grade::Calcula_Valor_Total()
 void TF_Compra_Direta_Altera_Item_Grade::b_materialClick()
 {
     ui::moveFocus(DBEdit1);
-    const QString supplier =
-        QString::number(owner_->Q_Ordem_Compra.fieldByName(QStringLiteral("codigo_fornecedor")).asInteger());
+    const double supplier = owner_->Q_Ordem_Compra.fieldByName(QStringLiteral("codigo_fornecedor")).asFloat();
     const QStringList sql{
         QStringLiteral("SELECT distinct substr(M.nome,0,40) \"Nome\", M.codigo_material \"Código\", a.descricao \"Marca\","),
         QStringLiteral("       f.nome \"Família\", g.nome \"Grupo\""),
@@ -297,10 +296,11 @@ void TF_Compra_Direta_Altera_Item_Grade::b_materialClick()
         QStringLiteral("   AND G.codigo_familia = M.codigo_familia"),
         QStringLiteral("   AND G.codigo_grupo = M.codigo_grupo"),
         QStringLiteral("   AND p.codigo_material = m.codigo_material"),
-        QStringLiteral("   AND mf.codigo_fornecedor = ") + supplier,
+        QStringLiteral("   AND mf.codigo_fornecedor = :codigo_fornecedor"),
         QStringLiteral("   AND M.nome like :wordsearch"),
     };
-    const QVariant result = purchase::lookupCode(this, sql, 2, true);
+    const QVariant result =
+        purchase::lookupCode(this, sql, 2, true, {{QStringLiteral("codigo_fornecedor"), supplier}});
     if (result.isNull())
         return;
     if (!editing(*MainTable))

@@ -96,6 +96,18 @@ void chooseInLookup(const QString& field, const QVariant& key, int tries = 200)
     });
 }
 
+// The codes the next lookup dialog lists in its column `field`; the dialog is then cancelled.
+void listInLookup(const QString& field, QStringList& codes)
+{
+    QTimer::singleShot(10, [field, &codes] {
+        auto* lookup = qobject_cast<TF_PesquisaGlobal*>(QApplication::activeModalWidget());
+        ASSERT_NE(lookup, nullptr) << "no lookup dialog";
+        for (lookup->Query.first(); !lookup->Query.eof(); lookup->Query.next())
+            codes << lookup->Query.fieldByName(field).asString();
+        lookup->B_Cancela->click();
+    });
+}
+
 } // namespace
 
 TEST(ItemValue, discountsFollowOneAnotherThenIpiThenSurcharge)
@@ -468,4 +480,40 @@ TEST_F(SizeGradeScreen, aLineIsNotWrittenWithoutTheItemsQuantity)
     EXPECT_EQ(text(lineCount), "1");
     EXPECT_EQ(text("SELECT QUANTIDADE || '/' || VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 506"),
               "3.0/12.0");
+}
+
+// Both material lookups list what the order's supplier sells (the size-grade one only materials with
+// products); the supplier is a bound value of the statement.
+TEST_F(SizeGradeScreen, theMaterialLookupsListTheOrdersSupplier)
+{
+    exec(QStringLiteral(R"SQL(
+        INSERT INTO ORVIK_MAT__MARCA (CODIGO_MARCA, DESCRICAO) VALUES (1, 'Ciser');
+        UPDATE ORVIK_MAT__MATERIAL SET CODIGO_MARCA = 1;
+        INSERT INTO ORVIK_MAT__MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR) VALUES
+            (10, 100), (20, 100), (30, 100), (60, 100), (70, 200), (20, 200);
+    )SQL"));
+    ui::ScriptedMessages messages;
+    QStringList item, grade;
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {501}));
+        whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& screen) {
+            listInLookup(QStringLiteral("Código"), item);
+            screen.DBEdit1->setFocus();
+            QTest::keyClick(screen.DBEdit1, Qt::Key_F3);
+        });
+        s.b_adiciona->click();
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
+        whenShown<TF_Compra_Direta_Altera_Item_Grade>(
+            F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& screen) {
+                listInLookup(QStringLiteral("Código"), grade);
+                screen.DBEdit1->setFocus();
+                QTest::keyClick(screen.DBEdit1, Qt::Key_F3);
+            });
+        s.b_adiciona->click();
+        s.reject();
+    });
+    item.sort();
+    grade.sort();
+    EXPECT_EQ(item, (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("60")}));   // 30 is not bought directly
+    EXPECT_EQ(grade, (QStringList{QStringLiteral("10"), QStringLiteral("60")}));  // 20 has no product
 }
