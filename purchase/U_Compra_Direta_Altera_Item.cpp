@@ -467,7 +467,9 @@ void TF_Compra_Direta_Altera_Item::rgAplicacaoClick()
 
 void TF_Compra_Direta_Altera_Item::reopenDistributionTotal()
 {
-    gbDistribUtilizacao->ItemCompra = MainTable;
+    // The order screen's new item row, also before this screen has been opened on it.
+    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
+    gbDistribUtilizacao->ItemCompra = MainTable ? MainTable : screen ? &screen->Q_Item_Compra : nullptr;
     gbDistribUtilizacao->AtualizaTotalDistribuicao();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolButton.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -52,6 +53,16 @@ ui::ToolButton* lookupButton(QWidget* parent, const char* name)
     b->setHint(QStringLiteral("F3 Pesquisa"));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// Moves the focus to an edit before its lookup; false only when the control being left refused to let go
+// (its check has told the user). A window that is not active yet keeps no focus to refuse with.
+bool focusForLookup(QWidget* edit)
+{
+    if (ui::moveFocus(edit))
+        return true;
+    QWidget* focused = QApplication::focusWidget();
+    return !focused || focused->window() != edit->window();
 }
 
 } // namespace
@@ -265,7 +276,7 @@ void TF_DistribuicaoUtilizacao::dbEmpenhoExit()
 
 void TF_DistribuicaoUtilizacao::b_EmpenhoClick()
 {
-    if (!ui::moveFocus(dbEmpenho))
+    if (!focusForLookup(dbEmpenho))
         return;
     const QString tipo = ItemCompra ? ItemCompra->fieldByName(QStringLiteral("TIPO_APLICACAO")).asString() : QString();
     const distrib::CommitmentCheck check = distrib::commitmentCheckFor(tipo, plano_contas_unificado);
@@ -318,7 +329,7 @@ void TF_DistribuicaoUtilizacao::dbObjCustoExit()
 
 void TF_DistribuicaoUtilizacao::b_ObjCustoClick()
 {
-    if (!ui::moveFocus(dbObjCusto))
+    if (!focusForLookup(dbObjCusto))
         return;
     QVariant account;
     if (plano_contas_unificado == 1) {

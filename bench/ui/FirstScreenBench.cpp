@@ -1,18 +1,20 @@
 // Time from running a 100,000-row statement to the first screen of rows painted: our DataGrid over a Query
 // against QSqlQueryModel in a QTableView (Qt's QSQLITE driver), same file, same statement, same run.
+// Each round times both sides (which goes first alternates) in CPU time of this process, so the machine's
+// other load does not count; the min / median of the per-round ratios are printed.
 // Usage: bench_ui_first_screen [rows] [rounds]
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sqlite3.h>
 #include <vector>
 
@@ -38,6 +40,13 @@ bool makeFile(const QString& path, int rows)
     return ok;
 }
 
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 // Shows the view and renders it once: the first screen is on the glass.
 void firstPaint(QWidget& window, QAbstractItemView& view)
 {
@@ -49,8 +58,7 @@ void firstPaint(QWidget& window, QAbstractItemView& view)
 
 double ours(int* fetched)
 {
-    QElapsedTimer t;
-    t.start();
+    const double start = cpuMs();
     db::Query q;
     q.setSql(QString::fromLatin1(kStatement));
     q.open();
@@ -61,15 +69,14 @@ double ours(int* fetched)
     grid->resize(900, 600);
     grid->setDataSource(&ds);
     firstPaint(w, *grid);
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = cpuMs() - start;
     *fetched = q.fetchedCount();
     return ms;
 }
 
 double qtModel(int* fetched)
 {
-    QElapsedTimer t;
-    t.start();
+    const double start = cpuMs();
     QSqlQueryModel model;
     model.setQuery(QString::fromLatin1(kStatement));
     QWidget w;
@@ -78,7 +85,7 @@ double qtModel(int* fetched)
     view->resize(900, 600);
     view->setModel(&model);
     firstPaint(w, *view);
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = cpuMs() - start;
     *fetched = model.rowCount();
     return ms;
 }
@@ -97,7 +104,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 31);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.db"));
@@ -114,18 +121,31 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> a, b;
+    std::vector<double> a, b, ratio;
     int fetchedOurs = 0, fetchedQt = 0;
-    ours(&fetchedOurs);   // warm both paths (file cache, fonts, styles)
-    qtModel(&fetchedQt);
-    for (int i = 0; i < rounds; ++i) {
-        a.push_back(ours(&fetchedOurs));
-        b.push_back(qtModel(&fetchedQt));
+    for (int i = 0; i < 3; ++i) {   // warm both paths (file cache, fonts, styles)
+        ours(&fetchedOurs);
+        qtModel(&fetchedQt);
     }
-    const double ma = median(a), mb = median(b);
-    std::printf("first screen of a %d-row query, median of %d rounds\n", rows, rounds);
-    std::printf("  DataGrid over Query        : %8.2f ms (rows read: %d)\n", ma, fetchedOurs);
-    std::printf("  QTableView + QSqlQueryModel: %8.2f ms (rows read: %d)\n", mb, fetchedQt);
-    std::printf("  ratio ours / Qt            : %8.2f\n", ma / mb);
+    for (int i = 0; i < rounds; ++i) {
+        double x, y;
+        if (i % 2) {
+            y = qtModel(&fetchedQt);
+            x = ours(&fetchedOurs);
+        } else {
+            x = ours(&fetchedOurs);
+            y = qtModel(&fetchedQt);
+        }
+        a.push_back(x);
+        b.push_back(y);
+        ratio.push_back(x / y);
+    }
+    std::printf("first screen of a %d-row query, %d rounds, CPU time\n", rows, rounds);
+    std::printf("  DataGrid over Query        : %8.2f ms min %8.2f ms median (rows read: %d)\n",
+                *std::min_element(a.begin(), a.end()), median(a), fetchedOurs);
+    std::printf("  QTableView + QSqlQueryModel: %8.2f ms min %8.2f ms median (rows read: %d)\n",
+                *std::min_element(b.begin(), b.end()), median(b), fetchedQt);
+    std::printf("  ratio ours / Qt            : %8.2f min %8.2f median   (goal <= 1.0)\n",
+                *std::min_element(ratio.begin(), ratio.end()), median(ratio));
     return 0;
 }

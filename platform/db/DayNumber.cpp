@@ -1,5 +1,8 @@
 #include "platform/db/DayNumber.h"
-#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <cmath>
 #include <cstring>
 
@@ -20,19 +23,64 @@ QDateTime fromDayNumber(double days)
     qint64 ms = qint64(std::llround((days - whole) * 86400000.0));
     QDate date = kEpoch.addDays(qint64(whole));
     if (ms >= 86400000) { date = date.addDays(1); ms -= 86400000; }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms));
+    const QDateTime dt(date, time);
+    if (dt.isValid() || !date.isValid())
+        return dt;
+    // A wall-clock time that a clock change skipped (summer time that began at midnight): read on the
+    // clock from before the change, as the clock after it shows that moment, so the day stays the day.
+    const int offsetBefore = QDateTime(date.addDays(-1), time).offsetFromUtc();
+    return QDateTime(date, time, Qt::OffsetFromUTC, offsetBefore).toLocalTime();
 }
+
+namespace {
+
+struct DateSlot {
+    quint64 bits = ~quint64(0);
+    QDateTime value;
+};
+constexpr size_t kDateSlots = 16384;
+
+DateSlot& slotFor(DateSlot* cache, quint64 bits)
+{
+    return cache[size_t((bits * 0x9E3779B97F4A7C15ull) >> 50)];   // 2^14 slots
+}
+
+// The cache of the first thread that converts (the user-interface thread, in practice) is a plain global,
+// reached without a thread-local lookup per value; any other thread keeps its own.
+std::atomic<pthread_t> cacheOwner{};
+std::atomic<bool> cacheOwned{false};
+DateSlot* ownerCache = nullptr;
+
+DateSlot* cacheOfThisThread()
+{
+    const pthread_t self = pthread_self();
+    if (cacheOwned.load(std::memory_order_acquire)) {
+        if (pthread_equal(cacheOwner.load(std::memory_order_relaxed), self))
+            return ownerCache;
+    } else {
+        static std::mutex claim;
+        std::lock_guard<std::mutex> lock(claim);
+        if (!cacheOwned.load(std::memory_order_relaxed)) {
+            ownerCache = new DateSlot[kDateSlots];   // lives as long as the process
+            cacheOwner.store(self, std::memory_order_relaxed);
+            cacheOwned.store(true, std::memory_order_release);
+            return ownerCache;
+        }
+        if (pthread_equal(cacheOwner.load(std::memory_order_relaxed), self))
+            return ownerCache;
+    }
+    thread_local std::unique_ptr<DateSlot[]> own(new DateSlot[kDateSlots]);
+    return own.get();
+}
+
+} // namespace
 
 QDateTime cachedFromDayNumber(double days)
 {
-    struct Slot {
-        quint64 bits = ~quint64(0);
-        QDateTime value;
-    };
-    thread_local std::array<Slot, 16384> cache;
     quint64 bits;
     std::memcpy(&bits, &days, sizeof bits);
-    Slot& slot = cache[size_t((bits * 0x9E3779B97F4A7C15ull) >> 50)];   // 2^14 slots
+    DateSlot& slot = slotFor(cacheOfThisThread(), bits);
     if (slot.bits != bits) {
         slot.value = fromDayNumber(days);
         slot.bits = bits;

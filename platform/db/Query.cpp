@@ -34,8 +34,8 @@ QVariant Query::Impl::shown(const QVariant& v, int fieldIndex) const
 
 QVariant Query::Impl::stored(const Row& row, int fieldIndex) const
 {
-    if (row.values)
-        return row.values[size_t(fieldIndex)];
+    if (const QVariant* values = row.values())
+        return values[size_t(fieldIndex)];
     if (!row.packed || fieldIndex >= storedColumns)
         return {};
     return store.value(row.packed, storedColumns, fieldIndex, columnType[size_t(fieldIndex)]);
@@ -43,13 +43,13 @@ QVariant Query::Impl::stored(const Row& row, int fieldIndex) const
 
 void Query::Impl::materialize(Row& row) const
 {
-    if (row.values)
+    if (row.values())
         return;
     const int n = fieldCount();
     Values v(new QVariant[size_t(n)]);
     for (int i = 0; i < n; ++i)
         v[size_t(i)] = stored(row, i);
-    row.values = std::move(v);
+    row.changed().values = std::move(v);
 }
 
 Query::Query(const QString& dbName) : databaseName(dbName), d(std::make_unique<Impl>())
@@ -712,7 +712,7 @@ QVariant Query::currentValue(int fieldIndex) const
 bool Query::currentRaw(int fieldIndex, RawValue& out) const
 {
     const Row* r = d->currentRow();
-    if (!r || r->values || !r->packed || fieldIndex < 0 || fieldIndex >= d->storedColumns ||
+    if (!r || r->values() || !r->packed || fieldIndex < 0 || fieldIndex >= d->storedColumns ||
         d->columnType[size_t(fieldIndex)] == FieldType::Boolean)
         return false;
     out = d->store.cell(r->packed, d->storedColumns, fieldIndex);
@@ -726,10 +726,10 @@ QVariant Query::currentOldValue(int fieldIndex) const
         return {};
     const size_t i = size_t(fieldIndex);
     const bool inserting = r != d->applying && d->state == DataSetState::Insert;
-    if (inserting || r->status == RowStatus::Inserted)
+    if (inserting || r->status() == RowStatus::Inserted)
         return {};
-    if (r->original)
-        return d->shown(r->original[i], fieldIndex);
+    if (const QVariant* original = r->original())
+        return d->shown(original[i], fieldIndex);
     if (r != d->applying && d->state == DataSetState::Edit && d->backup)
         return d->shown(d->backup[i], fieldIndex);
     return d->shownAt(*r, fieldIndex);

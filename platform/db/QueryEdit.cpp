@@ -73,7 +73,7 @@ void Query::edit()
         beforeEdit(*this);
     Row* row = d->currentRow();
     d->materialize(*row);
-    d->backup = copyValues(row->values.get(), d->fieldCount());
+    d->backup = copyValues(row->values(), d->fieldCount());
     d->modified = false;
     d->setState(DataSetState::Edit);
     if (afterEdit)
@@ -140,12 +140,13 @@ void Query::post()
         // memory only
     } else if (cachedUpdates) {
         if (inserting) {
-            row->status = RowStatus::Inserted;
-            row->changeSeq = d->nextSeq++;
-        } else if (row->status == RowStatus::Unmodified) {
-            row->original = std::move(d->backup);
-            row->status = RowStatus::Modified;
-            row->changeSeq = d->nextSeq++;
+            row->changed().status = RowStatus::Inserted;
+            row->changed().changeSeq = d->nextSeq++;
+        } else if (row->status() == RowStatus::Unmodified) {
+            RowChange& c = row->changed();
+            c.original = std::move(d->backup);
+            c.status = RowStatus::Modified;
+            c.changeSeq = d->nextSeq++;
         }
     } else {
         // written at once; a failure leaves the record in edit state with the user's values
@@ -177,7 +178,7 @@ void Query::cancel()
         d->eof = d->rows.empty();
     } else if (d->backup) {
         Row* row = d->currentRow();
-        std::swap(row->values, d->backup);
+        std::swap(row->changed().values, d->backup);
     }
     d->backup.reset();
     d->modified = false;
@@ -197,7 +198,7 @@ void Query::remove()
     }
     d->requireModifiable();
     if (d->state == DataSetState::Edit) {   // the pending edit is dropped with the record
-        std::swap(d->currentRow()->values, d->backup);
+        std::swap(d->currentRow()->changed().values, d->backup);
         d->backup.reset();
         d->modified = false;
         d->state = DataSetState::Browse;
@@ -211,14 +212,15 @@ void Query::remove()
     const int at = d->cur;
     Row* row = d->currentRow();
     if (!d->local && cachedUpdates) {
-        if (row->status != RowStatus::Inserted) {
+        if (row->status() != RowStatus::Inserted) {
             d->materialize(*row);
-            if (!row->original)
-                row->original = copyValues(row->values.get(), d->fieldCount());
-            if (row->status == RowStatus::Unmodified)
-                row->changeSeq = d->nextSeq++;
-            row->status = RowStatus::Deleted;
-            row->deletedAt = at;
+            RowChange& c = row->changed();
+            if (!c.original)
+                c.original = copyValues(c.values.get(), d->fieldCount());
+            if (c.status == RowStatus::Unmodified)
+                c.changeSeq = d->nextSeq++;
+            c.status = RowStatus::Deleted;
+            c.deletedAt = at;
             d->deleted.push_back(std::move(d->rows[size_t(at)]));
             row = nullptr;
         }
@@ -249,7 +251,7 @@ void Query::setCurrentValue(int fieldIndex, const QVariant& v)
     if (!row || fieldIndex < 0 || fieldIndex >= d->fieldCount())
         throw DatabaseError(QStringLiteral("Field index out of range"));
     d->materialize(*row);
-    row->values[size_t(fieldIndex)] = v;
+    row->values()[size_t(fieldIndex)] = v;
     d->modified = true;
 }
 
@@ -271,7 +273,7 @@ bool Query::updatesPending() const
     if (!d->deleted.empty())
         return true;
     return std::any_of(d->rows.begin(), d->rows.end(),
-                       [](const Row& r) { return r.status != RowStatus::Unmodified; });
+                       [](const Row& r) { return r.status() != RowStatus::Unmodified; });
 }
 
 void Query::Impl::applyRow(Row* row, UpdateKind kind)
@@ -321,13 +323,13 @@ void Query::applyUpdates()
     d->checkBrowseMode();
     std::vector<Row*> pending;
     for (Row& r : d->rows)
-        if (r.status != RowStatus::Unmodified)
+        if (r.status() != RowStatus::Unmodified)
             pending.push_back(&r);
     for (Row& r : d->deleted)
         pending.push_back(&r);
     if (pending.empty())
         return;
-    std::sort(pending.begin(), pending.end(), [](Row* a, Row* b) { return a->changeSeq < b->changeSeq; });
+    std::sort(pending.begin(), pending.end(), [](Row* a, Row* b) { return a->changeSeq() < b->changeSeq(); });
 
     // Alone it is all or nothing too: a failure part-way must not leave half the changes written.
     Connection& conn = database().connection();
@@ -336,8 +338,8 @@ void Query::applyUpdates()
         conn.startTransaction();
     try {
         for (Row* r : pending) {
-            const UpdateKind kind = r->status == RowStatus::Modified ? UpdateKind::Modify
-                                  : r->status == RowStatus::Inserted ? UpdateKind::Insert
+            const UpdateKind kind = r->status() == RowStatus::Modified ? UpdateKind::Modify
+                                  : r->status() == RowStatus::Inserted ? UpdateKind::Insert
                                                                      : UpdateKind::Delete;
             d->applyRow(r, kind);
         }
@@ -353,9 +355,11 @@ void Query::applyUpdates()
 void Query::commitUpdates()
 {
     for (Row& r : d->rows) {
-        r.status = RowStatus::Unmodified;
-        r.original.reset();
-        r.changeSeq = 0;
+        if (r.change) {
+            r.change->status = RowStatus::Unmodified;
+            r.change->original.reset();
+            r.change->changeSeq = 0;
+        }
     }
     d->deleted.clear();
 }
@@ -365,24 +369,26 @@ void Query::cancelUpdates()
     cancel();
     auto& rows = d->rows;
     rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const Row& r) { return r.status == RowStatus::Inserted; }),
+                              [](const Row& r) { return r.status() == RowStatus::Inserted; }),
                rows.end());
     for (Row& r : rows)
-        if (r.status == RowStatus::Modified) {
-            r.values = std::move(r.original);
-            r.status = RowStatus::Unmodified;
-            r.changeSeq = 0;
+        if (r.status() == RowStatus::Modified) {
+            RowChange& c = r.changed();
+            c.values = std::move(c.original);
+            c.status = RowStatus::Unmodified;
+            c.changeSeq = 0;
         }
     // deleted rows go back where they were, latest first so earlier positions stay right
     std::sort(d->deleted.begin(), d->deleted.end(),
-              [](const Row& a, const Row& b) { return a.changeSeq > b.changeSeq; });
+              [](const Row& a, const Row& b) { return a.changeSeq() > b.changeSeq(); });
     for (Row& r : d->deleted) {
-        const int at = std::clamp(r.deletedAt, 0, int(rows.size()));
-        if (r.original)
-            r.values = std::move(r.original);
-        r.status = RowStatus::Unmodified;
-        r.changeSeq = 0;
-        r.deletedAt = -1;
+        const int at = std::clamp(r.deletedAt(), 0, int(rows.size()));
+        RowChange& c = r.changed();
+        if (c.original)
+            c.values = std::move(c.original);
+        c.status = RowStatus::Unmodified;
+        c.changeSeq = 0;
+        c.deletedAt = -1;
         rows.insert(rows.begin() + at, std::move(r));
     }
     d->deleted.clear();

@@ -2,6 +2,7 @@
 // the checks made when a row is stored on both chart settings, the sum checked when the item is saved, left
 // or closed, a rate table filling the list, and leaving direct application.
 #include "DistributionFixture.h"
+#include "framework/PesquisaBase.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBLabel.h"
@@ -68,6 +69,23 @@ void choose(ui::DBRadioGroup* group, int index)
 {
     QRadioButton* b = group->button(index);
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
+// In the next lookup dialog: the values of its first column, then the row whose first column is `key`.
+void pickInLookup(QStringList& listed, const QVariant& key, int tries = 200)
+{
+    QTimer::singleShot(10, [&listed, key, tries] {
+        auto* lookup = qobject_cast<TPesquisaBase*>(QApplication::activeModalWidget());
+        if (!lookup || !lookup->Query.active()) {
+            ASSERT_GT(tries, 0) << "no lookup dialog";
+            pickInLookup(listed, key, tries - 1);
+            return;
+        }
+        for (lookup->Query.first(); !lookup->Query.eof(); lookup->Query.next())
+            listed << lookup->Query.field(0).asString();
+        ASSERT_TRUE(lookup->Query.locate({lookup->Query.field(0).fieldName()}, {key}));
+        lookup->B_OK->click();
+    });
 }
 
 struct Row {
@@ -331,6 +349,49 @@ TEST_F(DistributionScreen, leavingDirectApplicationAsksBeforeTheRowsGo)
     });
     EXPECT_EQ(text(QStringLiteral("SELECT TIPO_APLICACAO FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 502")),
               QStringLiteral("E"));
+}
+
+TEST_F(DistributionScreen, theLookupsFillTheRowUnderAUnifiedChart)
+{
+    setUnifiedChart(1);
+    ui::ScriptedMessages messages;
+    editItem([&](TF_Compra_Direta_Altera&, TF_Compra_Direta_Altera_Item& item) {
+        TDistribuicaoItem& g = *item.gbDistribUtilizacao;
+        QStringList tables;
+        pickInLookup(tables, 1);
+        g.Edit1->setFocus();
+        QTest::keyClick(g.Edit1, Qt::Key_F3);
+        EXPECT_EQ(tables, (QStringList{"1", "2"}));
+        EXPECT_EQ(g.Label12->text(), QStringLiteral("Metade"));
+
+        whenShown<TF_DistribuicaoUtilizacao>(F_DistribuicaoUtilizacao, [&](TF_DistribuicaoUtilizacao& e) {
+            EXPECT_EQ(e.Label4->text(), QStringLiteral("Conta Contábil"));
+            typeInto(e.dbValor, QStringLiteral("100"));
+            QStringList commitments;
+            pickInLookup(commitments, QStringLiteral("Equipamentos"));
+            QTest::keyClick(e.dbEmpenho, Qt::Key_F3);
+            commitments.sort();
+            // The material's group list, by description.
+            EXPECT_EQ(commitments, (QStringList{"Consultoria", "Consumo", "Despesas gerais", "Equipamentos"}));
+            EXPECT_EQ(e.dbLbl_Empenho->text(), QStringLiteral("Equipamentos"));
+            // The account takes one of its two cost objects.
+            ASSERT_TRUE(e.b_ObjCusto->isEnabled());
+            QStringList objects;
+            pickInLookup(objects, 12);
+            activate(&e);   // back from the lookup dialog
+            e.dbObjCusto->setFocus();
+            QTest::keyClick(e.dbObjCusto, Qt::Key_F3);
+            EXPECT_EQ(objects, (QStringList{"11", "12"}));
+            EXPECT_EQ(e.dbLbl_Objeto->text(), QStringLiteral("Diretoria"));
+            click(e.B_Grava);
+            EXPECT_FALSE(e.isVisible());
+        });
+        click(g.b_adicionaDistrib);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        g.Q_Distrib.close();
+        item.reject();
+    });
+    EXPECT_EQ(storedRows(), QStringList{"102|12|100.0"});
 }
 
 } // namespace
