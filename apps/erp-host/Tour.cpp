@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QStandardPaths>
@@ -186,6 +187,61 @@ QString supplierWithDistribution(std::int32_t connection, const QAbstractItemVie
     return found;
 }
 
+// Chooses the company whose entry starts with `code` in the overview's list with the arrow keys and runs the
+// query, as the buyer does.
+void chooseCompany(QWidget* overview, const QString& code)
+{
+    auto* company = overview->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox1"));
+    if (!company)
+        throw HostError("the tour found no company list on the overview");
+    const int target = company->findText(code, Qt::MatchStartsWith);
+    if (target < 0)
+        throw HostError(QStringLiteral("the overview lists no company %1").arg(code).toStdString());
+    QApplication::setActiveWindow(overview);
+    company->setFocus();
+    settle();
+    while (company->currentIndex() != target) {
+        const int before = company->currentIndex();
+        QKeyEvent key(QEvent::KeyPress, before < target ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(company, &key);
+        if (company->currentIndex() == before)
+            throw HostError("the overview's company list does not move with the arrow keys");
+    }
+    button(overview, QStringLiteral("b_executa"))->click();
+    settle();
+}
+
+// Whether the company asks the buyer's mail password before a send.
+bool asksMailPassword(std::int32_t connection, int company)
+{
+    db::Database link(QStringLiteral("ERP_Tour"));
+    link.attach(connection);
+    db::Query q(QStringLiteral("ERP_Tour"));
+    q.setSql(QStringLiteral("SELECT UTILIZA_AUTENTICACAO_SERVIDOR FROM ORVIK_FIS.EMPRESA WHERE CODIGO_EMPRESA = :empresa"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(company);
+    q.open();
+    const bool asks = !q.eof() && q.fieldByName(QStringLiteral("UTILIZA_AUTENTICACAO_SERVIDOR")).asInteger() == 1;
+    q.close();
+    link.detach();
+    return asks;
+}
+
+// The message box showing this text, if one is shown.
+QWidget* shownMessage(const QString& text)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text() == text)
+            return box;
+    return nullptr;
+}
+
+// Enter on a window, as the buyer accepts its default button.
+void pressEnter(QWidget* w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
 void pressAltEnter(QWidget* w)
 {
     // The key goes to the focused control of the active window, as it does for the buyer.
@@ -226,12 +282,18 @@ struct Tour {
     // Calls `then` with the screen as soon as it is shown; must be armed before the click that opens it.
     void whenShown(const QString& name, std::function<void(QWidget*)> then)
     {
+        whenFound(name, [name] { return shownWindow(name); }, std::move(then));
+    }
+
+    // The same for a window found by `find` (a message box has no name of its own); `name` tells it in failures.
+    void whenFound(const QString& name, std::function<QWidget*()> find, std::function<void(QWidget*)> then)
+    {
         auto* timer = new QTimer(qApp);
         timer->setObjectName(name);
         waiting.emplace_back(timer);
         auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, name, then] {
-            QWidget* screen = shownWindow(name);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, name, find, then] {
+            QWidget* screen = find();
             if (!screen && ++*tries < kPollTries)
                 return;
             timer->stop();
@@ -395,24 +457,7 @@ QStringList runTour(const QString& folder, std::int32_t connection)
 
     // Items split over commitments belong to the company that distributes its costs: the buyer chooses it
     // with the keyboard, runs the query and opens the detail of a supplier with such an item.
-    auto* company = overview->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox1"));
-    if (!company)
-        throw HostError("the tour found no company list on the overview");
-    const int target = company->findText(QStringLiteral("(02)"), Qt::MatchStartsWith);
-    if (target < 0)
-        throw HostError("the overview lists no company 02");
-    QApplication::setActiveWindow(overview);
-    company->setFocus();
-    settle();
-    while (company->currentIndex() != target) {
-        const int before = company->currentIndex();
-        QKeyEvent key(QEvent::KeyPress, before < target ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-        QApplication::sendEvent(company, &key);
-        if (company->currentIndex() == before)
-            throw HostError("the overview's company list does not move with the arrow keys");
-    }
-    button(overview, QStringLiteral("b_executa"))->click();
-    settle();
+    chooseCompany(overview, QStringLiteral("(02)"));
     QAbstractItemView* suppliers = viewOn(overview, QStringLiteral("cxGrid1DBBandedTableView1"));
     const int codeColumn = columnCaptioned(suppliers, QStringLiteral("Código"));
     const QString supplier = supplierWithDistribution(connection, suppliers, codeColumn);
@@ -452,6 +497,48 @@ QStringList runTour(const QString& folder, std::int32_t connection)
                     dialog->reject();
             });
             button(detail, QStringLiteral("B_Pedido"))->click();
+        }
+        button(detail, QStringLiteral("B_Sair"))->click();
+    });
+    button(overview, QStringLiteral("b_detalhe"))->click();
+    settle();
+    tour.stopWaiting();
+
+    // The pending-orders e-mail of a company that asks the buyer's password: the buyer marks the first order,
+    // presses "Enviar Pendências", confirms subject and text and the question, and cancels at the password.
+    // Nothing is sent.
+    chooseCompany(overview, QStringLiteral("(03)"));
+    if (!button(overview, QStringLiteral("b_detalhe"))->isEnabled())
+        throw HostError("the overview of company 03 found no supplier with orders");
+    tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour, connection](QWidget* detail) {
+        QAbstractItemView* orders = viewOn(detail, QStringLiteral("cxGrid3DBTableView1"));
+        if (orders->model()->rowCount() == 0) {
+            tour.failure = QStringLiteral("the detail of company 03 lists no order");
+        } else {
+            QApplication::setActiveWindow(detail);
+            orders->setFocus();
+            orders->setCurrentIndex(orders->model()->index(0, 0));
+            QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+            QApplication::sendEvent(orders, &space);
+            tour.whenShown(QStringLiteral("F_Configuracao_Mail"), [&tour, connection](QWidget* settings) {
+                tour.save(settings, QStringLiteral("15-pending-mail.png"));
+                const QString question = QStringLiteral("Deseja enviar e-mail das pendências ao fornecedor ?");
+                tour.whenFound(question, [question] { return shownMessage(question); },
+                               [&tour, connection](QWidget* box) {
+                                   if (!asksMailPassword(connection, 3)) {
+                                       // The send would start at once: the tour stops here.
+                                       static_cast<QMessageBox*>(box)->reject();
+                                       throw HostError("company 03 does not ask the mail password");
+                                   }
+                                   tour.whenShown(QStringLiteral("F_AutenticaSenha"), [&tour](QWidget* password) {
+                                       tour.save(password, QStringLiteral("16-pending-password.png"));
+                                       button(password, QStringLiteral("B_Sair"))->click();
+                                   });
+                                   pressEnter(box);
+                               });
+                button(settings, QStringLiteral("B_OK"))->click();
+            });
+            button(detail, QStringLiteral("SpeedButton2"))->click();
         }
         button(detail, QStringLiteral("B_Sair"))->click();
     });
