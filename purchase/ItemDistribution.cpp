@@ -1,5 +1,6 @@
 #include "purchase/ItemDistribution.h"
 #include "purchase/DistributionRules.h"
+#include "purchase/SqlLines.h"
 #include "purchase/U_DistribuicaoUtilizacao.h"
 
 #include "framework/U_PesquisaGlobal2.h"
@@ -29,14 +30,6 @@ using namespace purchase;
 namespace {
 
 const char* const kMoney = "###,###,##0.00";
-
-QStringList lines(std::initializer_list<const char*> parts)
-{
-    QStringList out;
-    for (const char* p : parts)
-        out << QString::fromUtf8(p);
-    return out;
-}
 
 // The grid's menu keys act while the grid has the focus, ahead of the form's own (Insert is also "Novo").
 class MenuKeys : public QObject {
@@ -428,7 +421,7 @@ void TDistribuicaoItem::SpeedButton2Click()
     AtualizaTotalDistribuicao();
 }
 
-void TDistribuicaoItem::readSum(double& valor, QString& formatado)
+void TDistribuicaoItem::requireSumMatches(double total)
 {
     db::Query q;
     q.setSql(lines({
@@ -440,43 +433,15 @@ void TDistribuicaoItem::readSum(double& valor, QString& formatado)
     }));
     q.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(itemId());
     q.open();
-    valor = q.fieldByName(QStringLiteral("valor")).asFloat();
-    formatado = q.fieldByName(QStringLiteral("valor_formatado")).asString();
-}
-
-void TDistribuicaoItem::ValidaDistribuicao()
-{
-    // A stock item's rows go with the item's own save (ExcluiAoGravarEstoque), not before it.
-    if (!directApplication())
-        return;
-    double valor = 0;
-    QString formatado;
-    readSum(valor, formatado);
-    const double total = ItemCompra ? ItemCompra->fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat() : 0;
-    if (!distrib::sumMatchesTotal(total, valor)) {
+    if (!distrib::sumMatchesTotal(total, q.fieldByName(QStringLiteral("valor")).asFloat())) {
+        const QString formatado = q.fieldByName(QStringLiteral("valor_formatado")).asString();
         ui::MessageBox(distrib::divergenceMessage(total, formatado), distrib::msg::atencao, ui::MsgKind::Warning);
         throw db::Abort();
     }
 }
 
-void TDistribuicaoItem::VerificaSomaAoGravar()
+void TDistribuicaoItem::deleteRows()
 {
-    if (!ItemCompra || ItemCompra->fieldByName(QStringLiteral("TIPO_APLICACAO")).asString() != QLatin1String("A"))
-        return;
-    double valor = 0;
-    QString formatado;
-    readSum(valor, formatado);
-    const double total = ItemCompra->fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
-    if (!distrib::sumMatchesTotal(total, valor)) {
-        ui::MessageBox(distrib::divergenceMessage(total, formatado), distrib::msg::atencao, ui::MsgKind::Warning);
-        throw db::Abort();
-    }
-}
-
-void TDistribuicaoItem::ExcluiAoGravarEstoque()
-{
-    if (!ItemCompra || ItemCompra->fieldByName(QStringLiteral("TIPO_APLICACAO")).asString() != QLatin1String("E"))
-        return;
     db::Query q;
     q.setSql(lines({
         "DELETE FROM ORVIK_MAT.ITEM_COMPRA_CUSTO IT",
@@ -486,19 +451,35 @@ void TDistribuicaoItem::ExcluiAoGravarEstoque()
     q.execSql();
 }
 
+void TDistribuicaoItem::ValidaDistribuicao()
+{
+    // A stock item's rows go with the item's own save (ExcluiAoGravarEstoque), not before it.
+    if (!directApplication())
+        return;
+    requireSumMatches(ItemCompra ? ItemCompra->fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat() : 0);
+}
+
+void TDistribuicaoItem::VerificaSomaAoGravar()
+{
+    if (!ItemCompra || ItemCompra->fieldByName(QStringLiteral("TIPO_APLICACAO")).asString() != QLatin1String("A"))
+        return;
+    requireSumMatches(ItemCompra->fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat());
+}
+
+void TDistribuicaoItem::ExcluiAoGravarEstoque()
+{
+    if (!ItemCompra || ItemCompra->fieldByName(QStringLiteral("TIPO_APLICACAO")).asString() != QLatin1String("E"))
+        return;
+    deleteRows();
+}
+
 void TDistribuicaoItem::ExcluiDistribuicao()
 {
     if (!Q_Distrib.active() || Q_Distrib.isEmpty())
         return;
     if (ui::MessageDlg(distrib::msg::excluirDistribuicao, ui::MsgKind::Confirmation, ui::Buttons::YesNo)
         == ui::Button::Yes) {
-        db::Query q;
-        q.setSql(lines({
-            "DELETE FROM ORVIK_MAT.ITEM_COMPRA_CUSTO IT",
-            " WHERE IT.ID_ITEM_COMPRA = :ID_ITEM_COMPRA",
-        }));
-        q.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(itemId());
-        q.execSql();
+        deleteRows();
         reopenRows();
         if (MostraGrupo)
             MostraGrupo(false);
