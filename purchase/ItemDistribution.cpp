@@ -1,9 +1,9 @@
 #include "purchase/ItemDistribution.h"
 #include "purchase/DistributionRules.h"
+#include "purchase/PurchaseLookup.h"
 #include "purchase/SqlLines.h"
 #include "purchase/U_DistribuicaoUtilizacao.h"
 
-#include "framework/U_PesquisaGlobal2.h"
 #include "host/U_Funcoes.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpressionValidator>
-#include <memory>
 
 using namespace purchase;
 
@@ -363,16 +362,9 @@ void TDistribuicaoItem::b_excluiDistribClick()
 void TDistribuicaoItem::SpeedButton1Click()
 {
     ui::moveFocus(Edit1);
-    std::unique_ptr<TF_PesquisaGlobal2> own;
-    TF_PesquisaGlobal2* dialog = F_PesquisaGlobal2;
-    if (!dialog) {
-        own = std::make_unique<TF_PesquisaGlobal2>(window());
-        dialog = own.get();
-    }
-    QVariant result;
-    dialog->Open(QStringLiteral("SELECT /*PRG #1507*/ t.id_tabela_rateio \"Tabela\", t.descricao \"Descrição\"\n"
-                                "  FROM orvik_ger.tabela_rateio t"),
-                 1, 2, 1, pgWordSearch, result);
+    const QVariant result = searchCode(window(), QStringLiteral("SELECT /*PRG #1507*/ t.id_tabela_rateio \"Tabela\","
+                                                                " t.descricao \"Descrição\"\n"
+                                                                "  FROM orvik_ger.tabela_rateio t"));
     if (result.isNull())
         return;
     Edit1->setText(QString::number(qint64(result.toDouble())));
