@@ -38,7 +38,7 @@ CREATE FUNCTION orvik.permissao_empresa(empresa numeric) RETURNS integer LANGUAG
 $$ SELECT CASE WHEN empresa IS NULL THEN 0
                WHEN EXISTS (SELECT 1 FROM orvik.usuario u WHERE u.usuario = upper(session_user::text) AND u.ativo = 1
                                AND (u.todas_empresas = 1 OR EXISTS (SELECT 1 FROM orvik.usuario_empresa e
-                                                                     WHERE e.usuario = u.usuario AND e.codigo_empresa = empresa)))
+                                                                     WHERE e.usuario = u.usuario AND e.codigo_empresa = empresa::bigint)))
                THEN 1 ELSE 0 END $$;
 CREATE FUNCTION orvik.pkg_orvik__verifica_permissao(acao text, formulario text) RETURNS integer LANGUAGE plpgsql STABLE
 SECURITY DEFINER AS $$
@@ -128,20 +128,21 @@ BEGIN
   RETURN replace(texto, '%1', detalhe);
 END $$;
 
--- Purchasing figures.
+-- Purchasing figures. Keys arrive as numbers (Oracle's NUMBER) and are compared as the columns' bigint,
+-- so the keys' indexes serve.
 CREATE FUNCTION orvik_fin.valor_indice_futuro(p_indice numeric, p_pagamento timestamp, p_emissao timestamp) RETURNS numeric
 LANGUAGE sql STABLE AS $$
 SELECT CASE WHEN p_indice IS NULL THEN NULL
-            WHEN (SELECT moeda_nacional FROM orvik_fin.indice WHERE codigo_indice = p_indice) = 1 THEN NULL
+            WHEN (SELECT moeda_nacional FROM orvik_fin.indice WHERE codigo_indice = p_indice::bigint) = 1 THEN NULL
             ELSE coalesce((SELECT v.valor FROM orvik_fin.indice_valor v
-                            WHERE v.codigo_indice = p_indice
+                            WHERE v.codigo_indice = p_indice::bigint
                               AND (coalesce(p_pagamento, p_emissao) IS NULL
                                    OR v.data < date_trunc('day', coalesce(p_pagamento, p_emissao)) OPERATOR(pg_catalog.+) interval '1 day')
                             ORDER BY v.data DESC LIMIT 1),
-                          (SELECT v.valor FROM orvik_fin.indice_valor v WHERE v.codigo_indice = p_indice ORDER BY v.data LIMIT 1)) END $$;
+                          (SELECT v.valor FROM orvik_fin.indice_valor v WHERE v.codigo_indice = p_indice::bigint ORDER BY v.data LIMIT 1)) END $$;
 CREATE FUNCTION orvik_mat.pkg_ordem_compra__maior_data_pagamento(numero numeric, ano numeric) RETURNS timestamp
 LANGUAGE sql STABLE AS
-$$ SELECT max(data) FROM orvik_mat.pagamento_ordem WHERE numero_ordem_compra = numero AND ano_ordem_compra = ano $$;
+$$ SELECT max(data) FROM orvik_mat.pagamento_ordem WHERE numero_ordem_compra = numero::bigint AND ano_ordem_compra = ano::bigint $$;
 CREATE FUNCTION orvik.conta_caracter(texto text, separador text) RETURNS integer LANGUAGE sql IMMUTABLE AS
 $$ SELECT CASE WHEN texto IS NULL OR texto = '' THEN 0
                WHEN separador IS NULL OR separador = '' THEN 1

@@ -100,9 +100,9 @@ TDistribuicaoItem::TDistribuicaoItem(QWidget* parent) : QGroupBox(QStringLiteral
     grdDistribUtilizacao->setReadOnly(true);
     grdDistribUtilizacao->setRowSelect(true);
     grdDistribUtilizacao->addColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 90);
-    grdDistribUtilizacao->addColumn(QStringLiteral("DESCRICAO_OBJ"), QStringLiteral("Descrição"), 150);
+    grdDistribUtilizacao->addColumn(QStringLiteral("DESCRICAO_OBJ"), QStringLiteral("Descrição"), 165);
     grdDistribUtilizacao->addColumn(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Empenho"), 100);
-    grdDistribUtilizacao->addColumn(QStringLiteral("DESCRICAO_EMPENHO"), QStringLiteral("Descrição"), 150);
+    grdDistribUtilizacao->addColumn(QStringLiteral("DESCRICAO_EMPENHO"), QStringLiteral("Descrição"), 195);
     grdDistribUtilizacao->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90).alignment =
         Qt::AlignRight | Qt::AlignVCenter;
     layout->addWidget(grdDistribUtilizacao, 1, 0, 4, 1);

@@ -480,11 +480,12 @@ void TF_Compra_Direta_Altera_Item::b_AdicionaClick()
         "SELECT /*PRG #1507*/ Codigo_Produto \"Código\", Descricao \"Descrição\",",
         "       codigo_unidade_medida \"Unidade Medida\", sequencial_produto \"Chave\"",
         "  FROM orvik_ven.produto",
+        " WHERE codigo_material = :codigo_material",
+        "   AND Descricao like :wordsearch",
     });
-    sql << QStringLiteral(" WHERE codigo_material = ")
-               + QString::number(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger());
-    sql << QStringLiteral("   AND Descricao like :wordsearch");
-    const QVariant result = purchase::lookupCode(this, sql, 4, true);
+    const double material = MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat();
+    const QVariant result =
+        purchase::lookupCode(this, sql, 4, true, {{QStringLiteral("codigo_material"), material}});
     if (result.isNull())
         return;
     db::Query product;

@@ -23,7 +23,14 @@ QDateTime fromDayNumber(double days)
     qint64 ms = qint64(std::llround((days - whole) * 86400000.0));
     QDate date = kEpoch.addDays(qint64(whole));
     if (ms >= 86400000) { date = date.addDays(1); ms -= 86400000; }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms));
+    const QDateTime dt(date, time);
+    if (dt.isValid() || !date.isValid())
+        return dt;
+    // A wall-clock time that a clock change skipped (summer time that began at midnight): read on the
+    // clock from before the change, as the clock after it shows that moment, so the day stays the day.
+    const int offsetBefore = QDateTime(date.addDays(-1), time).offsetFromUtc();
+    return QDateTime(date, time, Qt::OffsetFromUTC, offsetBefore).toLocalTime();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "DbFixture.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include <ctime>
 
 using namespace db;
 
@@ -121,4 +122,27 @@ TEST_F(DbTest, DatesReadAsDatesThroughEveryWayToAValue)
     q.cancel();
     EXPECT_EQ(d.value().typeId(), QMetaType::QDateTime);
     EXPECT_EQ(d.asString(), QStringLiteral("15/03/2023"));
+}
+
+TEST_F(DbTest, AStoredDateWhoseMidnightAClockChangeSkippedKeepsItsDay)
+{
+    // Brazil's summer time began at 00:00 on 04/11/2018 (day 43408): that midnight never showed on clocks.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    exec(QStringLiteral("CREATE TABLE gap (d DATE)"));
+    rawExec("INSERT INTO gap VALUES (43408)");
+    Query q;
+    q.setSql(QStringLiteral("SELECT d FROM gap"));
+    q.open();
+    const QVariant value = q.fieldByName(QStringLiteral("D")).value();
+    const QString shown = q.fieldByName(QStringLiteral("D")).asString();
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    ASSERT_FALSE(value.isNull());
+    EXPECT_EQ(value.toDateTime().date(), QDate(2018, 11, 4));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("04/11/2018"))) << shown.toStdString();
 }

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,19 @@ protected:
     {
         PGTEST_REQUIRE_SERVER(*server);
         ASSERT_TRUE(setupError.empty()) << setupError;
+    }
+
+    // The command's exit code and standard error.
+    static std::pair<int, QString> attempt(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), kPassword);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(FOLLOWUP_CLI), args);
+        if (!p.waitForFinished(120000))
+            return {-1, QStringLiteral("timeout")};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardError()).trimmed()};
     }
 
     // The command's standard output; the server's buyers log in with their password from the environment.
@@ -135,6 +150,53 @@ TEST_F(PgFollowUpFigures, ReportRows)
 {
     expectSameFigures({QStringLiteral("report"), QStringLiteral("--user"), QStringLiteral("COMPRADOR"), QStringLiteral("--format"), QStringLiteral("csv")},
                       QStringLiteral("pendentes.csv"));
+}
+
+// Several buyers' processes add deliveries to one item at once: each waits for the other's write, the
+// item's deliveries never exceed its ordered quantity, and the ones that would are refused with the rule's
+// message, nothing else.
+TEST_F(PgFollowUpFigures, DeliveriesAddedAtOnceNeverExceedTheItem)
+{
+    PGconn* pg = PQconnectdb(server->url().toUtf8().constData());
+    ASSERT_EQ(PQstatus(pg), CONNECTION_OK);
+    PGresult* r = PQexec(pg, "SELECT i.id_item_compra, i.quantidade::int, o.ano_ordem_compra, o.numero_ordem_compra"
+                             "  FROM orvik_mat.item_compra i JOIN orvik_mat.ordem_compra o"
+                             "    ON o.ano_ordem_compra = i.ano_ordem_compra AND o.numero_ordem_compra = i.numero_ordem_compra"
+                             " WHERE o.data_baixa IS NULL AND i.quantidade BETWEEN 3 AND 6 AND i.quantidade = trunc(i.quantidade)"
+                             "   AND NOT EXISTS (SELECT 1 FROM orvik_mat.item_compra_entrega_futura e WHERE e.id_item_compra = i.id_item_compra)"
+                             " ORDER BY i.id_item_compra LIMIT 1");
+    ASSERT_EQ(PQntuples(r), 1) << PQresultErrorMessage(r);
+    const QString item = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    const int ordered = QByteArray(PQgetvalue(r, 0, 1)).toInt();
+    const QString order = QStringLiteral("%1/%2").arg(QString::fromUtf8(PQgetvalue(r, 0, 2)), QString::fromUtf8(PQgetvalue(r, 0, 3)));
+    PQclear(r);
+
+    const int writers = ordered + 3;
+    std::vector<std::pair<int, QString>> results(static_cast<size_t>(writers), {0, QString()});
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            results[size_t(w)] = attempt({QStringLiteral("deliveries"), QStringLiteral("--db"), pgtest::withoutUser(server->url()),
+                                          QStringLiteral("--user"), QStringLiteral("COMPRADOR"), QStringLiteral("--order"), order,
+                                          QStringLiteral("--add"), QStringLiteral("--item"), item, QStringLiteral("--quantity"),
+                                          QStringLiteral("1"), QStringLiteral("--date"), QStringLiteral("20/07/2025")});
+        });
+    for (auto& t : threads)
+        t.join();
+    int added = 0;
+    for (const auto& [code, err] : results) {
+        if (code == 0)
+            ++added;
+        else
+            EXPECT_TRUE(err.contains(QStringLiteral("não pode ultrapassar a quantidade"))) << err.toStdString();
+    }
+    EXPECT_EQ(added, ordered);
+    r = PQexec(pg, QStringLiteral("SELECT count(*), sum(quantidade) FROM orvik_mat.item_compra_entrega_futura WHERE id_item_compra = %1")
+                       .arg(item).toUtf8().constData());
+    EXPECT_EQ(QByteArray(PQgetvalue(r, 0, 0)).toInt(), ordered);
+    EXPECT_EQ(QByteArray(PQgetvalue(r, 0, 1)).toDouble(), double(ordered));
+    PQclear(r);
+    PQfinish(pg);
 }
 
 } // namespace

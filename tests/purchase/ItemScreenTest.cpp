@@ -63,11 +63,16 @@ void chooseInLookup(const QString& field, const QVariant& key, int tries = 200)
 }
 
 // The codes the next lookup dialog lists in its column `field`; the dialog is then cancelled.
-void listInLookup(const QString& field, QStringList& codes)
+void listInLookup(const QString& field, QStringList& codes, int tries = 200)
 {
-    QTimer::singleShot(10, [field, &codes] {
+    QTimer::singleShot(10, [field, &codes, tries] {
         auto* lookup = qobject_cast<TF_PesquisaGlobal*>(QApplication::activeModalWidget());
-        ASSERT_NE(lookup, nullptr) << "no lookup dialog";
+        if (!lookup) {
+            // The lot lookup opens only after the item is saved.
+            ASSERT_GT(tries, 0) << "no lookup dialog";
+            listInLookup(field, codes, tries - 1);
+            return;
+        }
         for (lookup->Query.first(); !lookup->Query.eof(); lookup->Query.next())
             codes << lookup->Query.fieldByName(field).asString();
         lookup->B_Cancela->click();
@@ -260,6 +265,30 @@ TEST_F(ItemScreen, aChangeTheLotsDoNotCoverIsRefusedOnSaveAndOnClose)
         s.reject();
     });
     EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 501"), "2.0");
+}
+
+// The lot lookup lists the products of the item's material only; the material is a bound value of the
+// statement.
+TEST_F(ItemScreen, theLotLookupListsTheProductsOfTheItemsMaterial)
+{
+    exec(QStringLiteral("INSERT INTO ORVIK_VEN__PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL)"
+                        " VALUES (3, '30-1', 'Arruela unidade', 30), (4, '20-1', 'Porca caixa', 20)"));
+    ui::ScriptedMessages messages;
+    QStringList products;
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {501}));
+        whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+            item.PageControl1->setCurrentIndex(1);
+            listInLookup(QStringLiteral("Chave"), products);
+            item.b_Adiciona->click();
+            item.B_Sair->click();
+        });
+        s.b_modifica->click();
+        s.reject();
+    });
+    products.sort();
+    EXPECT_EQ(products, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
 }
 
 class SizeGradeScreen : public ItemScreen {

@@ -420,6 +420,12 @@ void PgStatement::bind(int index, const QVariant& value, FieldType type)
         if ((type == FieldType::Date || type == FieldType::DateTime)) {
             values_[i] = timestampText(fromDayNumber(d));
             types_[i] = kTimestamp;
+        } else if (d == std::trunc(d) && std::fabs(d) < 1e15) {
+            // Whole numbers (codes, keys, years: the module binds them all as floats) go as bigint, so
+            // a comparison with a key column uses its index; arithmetic and numeric columns take them
+            // as exact numbers all the same.
+            values_[i] = QByteArray::number(qint64(d));
+            types_[i] = kInt8;
         } else {
             values_[i] = numberText(d);
             types_[i] = kNumeric;
@@ -430,7 +436,7 @@ void PgStatement::bind(int index, const QVariant& value, FieldType type)
     } else if (vt == QMetaType::Int || vt == QMetaType::LongLong || vt == QMetaType::UInt || vt == QMetaType::ULongLong
                || vt == QMetaType::Short || vt == QMetaType::Long) {
         values_[i] = QByteArray::number(value.toLongLong());
-        types_[i] = type == FieldType::Float ? kNumeric : kInt8;
+        types_[i] = kInt8;
     } else {
         // Text goes untyped: the server reads it as the column it meets needs (a number, a date in
         // dd/mm/yyyy), as Oracle converts text. Oracle has no empty text: '' is NULL.
