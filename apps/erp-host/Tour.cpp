@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
@@ -119,6 +121,69 @@ ItemsWorthShowing itemsOf(std::int32_t connection, const QString& order)
     q.close();
     link.detach();
     return out;
+}
+
+// The material of an order's first item of direct application split over two cost distribution rows, alone
+// on the order with that material ("" when none).
+QString distributedMaterialOf(std::int32_t connection, const QString& order)
+{
+    const QStringList key = order.split(QLatin1Char('/'));
+    if (key.size() != 2)
+        return {};
+    db::Database link(QStringLiteral("ERP_Tour"));
+    link.attach(connection);
+    db::Query q(QStringLiteral("ERP_Tour"));
+    q.setSql(QStringList{
+        QStringLiteral("SELECT MIN(I.CODIGO_MATERIAL) MATERIAL FROM ORVIK_MAT.ITEM_COMPRA I"),
+        QStringLiteral(" WHERE I.ANO_ORDEM_COMPRA = :ano AND I.NUMERO_ORDEM_COMPRA = :numero"),
+        QStringLiteral("   AND I.TIPO_APLICACAO = 'A'"),
+        QStringLiteral("   AND (SELECT COUNT(*) FROM ORVIK_MAT.ITEM_COMPRA_CUSTO C"),
+        QStringLiteral("         WHERE C.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA) = 2"),
+        QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA O"),
+        QStringLiteral("                    WHERE O.ANO_ORDEM_COMPRA = I.ANO_ORDEM_COMPRA"),
+        QStringLiteral("                      AND O.NUMERO_ORDEM_COMPRA = I.NUMERO_ORDEM_COMPRA"),
+        QStringLiteral("                      AND O.CODIGO_MATERIAL = I.CODIGO_MATERIAL"),
+        QStringLiteral("                      AND O.ID_ITEM_COMPRA <> I.ID_ITEM_COMPRA)"),
+    });
+    q.paramByName(QStringLiteral("ano")).setAsFloat(key[0].toDouble());
+    q.paramByName(QStringLiteral("numero")).setAsFloat(key[1].toDouble());
+    q.open();
+    const db::Field& field = q.fieldByName(QStringLiteral("MATERIAL"));
+    const QString out = field.isNull() ? QString() : QString::number(field.asInteger());
+    q.close();
+    link.detach();
+    return out;
+}
+
+// The supplier of the first overview row with an order of this year holding an item that distributedMaterialOf
+// would show ("" when none).
+QString supplierWithDistribution(std::int32_t connection, const QAbstractItemView* suppliers, int codeColumn)
+{
+    db::Database link(QStringLiteral("ERP_Tour"));
+    link.attach(connection);
+    db::Query q(QStringLiteral("ERP_Tour"));
+    q.setSql(QStringList{
+        QStringLiteral("SELECT COUNT(*) N FROM ORVIK_MAT.ORDEM_COMPRA O, ORVIK_MAT.ITEM_COMPRA I"),
+        QStringLiteral(" WHERE O.CODIGO_FORNECEDOR = :fornecedor AND O.ANO_ORDEM_COMPRA = :ano"),
+        QStringLiteral("   AND I.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA"),
+        QStringLiteral("   AND I.TIPO_APLICACAO = 'A'"),
+        QStringLiteral("   AND (SELECT COUNT(*) FROM ORVIK_MAT.ITEM_COMPRA_CUSTO C"),
+        QStringLiteral("         WHERE C.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA) = 2"),
+    });
+    QString found;
+    const QAbstractItemModel* m = suppliers->model();
+    for (int r = 0; r < m->rowCount() && found.isEmpty(); ++r) {
+        const QString code = m->index(r, codeColumn).data().toString().trimmed();
+        q.close();
+        q.paramByName(QStringLiteral("fornecedor")).setAsFloat(code.toDouble());
+        q.paramByName(QStringLiteral("ano")).setAsFloat(QDate::currentDate().year());
+        q.open();
+        if (q.fieldByName(QStringLiteral("N")).asInteger() > 0)
+            found = code;
+    }
+    q.close();
+    link.detach();
+    return found;
 }
 
 void pressAltEnter(QWidget* w)
@@ -325,6 +390,72 @@ QStringList runTour(const QString& folder, std::int32_t connection)
         button(screen, QStringLiteral("B_Sair"))->click();
     });
     button(overview, QStringLiteral("b_imprime"))->click();
+    settle();
+    tour.stopWaiting();
+
+    // Items split over commitments belong to the company that distributes its costs: the buyer chooses it
+    // with the keyboard, runs the query and opens the detail of a supplier with such an item.
+    auto* company = overview->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox1"));
+    if (!company)
+        throw HostError("the tour found no company list on the overview");
+    const int target = company->findText(QStringLiteral("(02)"), Qt::MatchStartsWith);
+    if (target < 0)
+        throw HostError("the overview lists no company 02");
+    QApplication::setActiveWindow(overview);
+    company->setFocus();
+    settle();
+    while (company->currentIndex() != target) {
+        const int before = company->currentIndex();
+        QKeyEvent key(QEvent::KeyPress, before < target ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(company, &key);
+        if (company->currentIndex() == before)
+            throw HostError("the overview's company list does not move with the arrow keys");
+    }
+    button(overview, QStringLiteral("b_executa"))->click();
+    settle();
+    QAbstractItemView* suppliers = viewOn(overview, QStringLiteral("cxGrid1DBBandedTableView1"));
+    const int codeColumn = columnCaptioned(suppliers, QStringLiteral("Código"));
+    const QString supplier = supplierWithDistribution(connection, suppliers, codeColumn);
+    if (supplier.isEmpty() || !goToRow(suppliers, codeColumn, supplier))
+        throw HostError("the overview of company 02 lists no supplier with an item split over commitments");
+    tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour, connection](QWidget* detail) {
+        QAbstractItemView* orders = viewOn(detail, QStringLiteral("cxGrid3DBTableView1"));
+        const int orderColumn = columnCaptioned(orders, QStringLiteral("O.Compra"));
+        // An item of direct application split over two commitments: the buyer opens it from the order's items,
+        // then one of its distribution rows with "Modifica", and leaves both without saving.
+        QString distributed;
+        QString material;
+        for (int r = 0; r < orders->model()->rowCount() && distributed.isEmpty(); ++r) {
+            const QString order = orders->model()->index(r, orderColumn).data().toString().trimmed();
+            material = distributedMaterialOf(connection, order);
+            if (!material.isEmpty())
+                distributed = order;
+        }
+        if (distributed.isEmpty()) {
+            tour.failure = QStringLiteral("the detail lists no order with an item split over two commitments");
+        } else {
+            goToRow(orders, orderColumn, distributed);
+            tour.whenShown(QStringLiteral("F_Compra_Direta_Altera"), [&tour, material](QWidget* screen) {
+                QAbstractItemView* lines = viewOn(screen, QStringLiteral("DBGrid1"));
+                tour.whenShown(QStringLiteral("F_Compra_Direta_Altera_Item"), [&tour](QWidget* item) {
+                    tour.save(item, QStringLiteral("13-item-distribution.png"));
+                    tour.whenShown(QStringLiteral("F_DistribuicaoUtilizacao"), [&tour](QWidget* entry) {
+                        tour.save(entry, QStringLiteral("14-distribution-entry.png"));
+                        button(entry, QStringLiteral("B_Sair"))->click();
+                    });
+                    button(item, QStringLiteral("b_alteraDistrib"))->click();
+                    button(item, QStringLiteral("B_Sair"))->click();
+                });
+                if (goToRow(lines, columnCaptioned(lines, QStringLiteral("Material")), material))
+                    pressAltEnter(lines);
+                if (auto* dialog = qobject_cast<QDialog*>(screen))
+                    dialog->reject();
+            });
+            button(detail, QStringLiteral("B_Pedido"))->click();
+        }
+        button(detail, QStringLiteral("B_Sair"))->click();
+    });
+    button(overview, QStringLiteral("b_detalhe"))->click();
     settle();
     tour.stopWaiting();
 
