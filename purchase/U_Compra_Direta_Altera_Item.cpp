@@ -3,6 +3,7 @@
 #include "purchase/ItemDistribution.h"
 #include "purchase/ItemValue.h"
 #include "purchase/PurchaseOrderData.h"
+#include "purchase/SqlLines.h"
 #include "purchase/U_Compra_Direta_Altera.h"
 
 #include "framework/U_PesquisaGlobal.h"
@@ -34,6 +35,8 @@
 
 TF_Compra_Direta_Altera_Item* F_Compra_Direta_Altera_Item = nullptr;
 
+using purchase::lines;
+
 namespace {
 
 const char* const kLotFormat = "###,###,##0.000";
@@ -43,14 +46,6 @@ void setEditColor(QWidget* w, const QColor& c)
     QPalette p = w->palette();
     p.setColor(QPalette::Base, c);
     w->setPalette(p);
-}
-
-QStringList lines(std::initializer_list<const char*> parts)
-{
-    QStringList out;
-    for (const char* p : parts)
-        out << QString::fromUtf8(p);
-    return out;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The item screens driven through their widgets: the item's value, the material checks, lots that must cover
 // the item's quantity, and a size-grade item with its quantity lines.
 #include "PurchaseFixture.h"
+#include "ScreenInput.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBEdit.h"
@@ -28,35 +29,6 @@ using namespace purchasetest;
 
 namespace {
 
-void activate(QWidget* w)
-{
-    QApplication::setActiveWindow(w);
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-template <class T>
-void whenShown(T*& global, std::function<void(T&)> body)
-{
-    QTimer::singleShot(0, [&global, body] {
-        T* dialog = global;
-        ASSERT_NE(dialog, nullptr);
-        activate(dialog);
-        body(*dialog);
-        if (global == dialog && dialog->isVisible())
-            dialog->reject();
-    });
-}
-
-void typeInto(QWidget* w, const QString& text)
-{
-    w->setFocus();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->selectAll();
-    QTest::keyClicks(w, text);
-    QTest::keyClick(w, Qt::Key_Tab);
-}
-
 // Types into one cell of a grid as a user does: the first key opens the cell's editor, Enter writes the text
 // into the field.
 void typeInCell(ui::DataGrid* grid, int column, const QString& text)
@@ -73,12 +45,6 @@ void typeInCell(ui::DataGrid* grid, int column, const QString& text)
     QTest::keyClick(editor, Qt::Key_Return);
 }
 
-// Clicks a radio button on its indicator (a click beside its text does not choose it).
-void choose(ui::DBRadioGroup* group, int index)
-{
-    QRadioButton* b = group->button(index);
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-}
 
 // Picks the row whose column `field` holds `key` in the next lookup dialog.
 void chooseInLookup(const QString& field, const QVariant& key, int tries = 200)
