@@ -30,6 +30,9 @@ TF_AutenticaSenha::TF_AutenticaSenha(QWidget* parent) : TF_Single_Form5(parent)
 
     auto* panel = new QWidget(this);
     auto* form = new QFormLayout(panel);
+    // Room around the fields, so the check box does not sit on the window's edge.
+    form->setContentsMargins(12, 12, 12, 14);
+    form->setVerticalSpacing(8);
     edtEmail = new QLineEdit(panel);
     edtEmail->setObjectName(QStringLiteral("edtEmail"));
     edtEmail->setEnabled(false);

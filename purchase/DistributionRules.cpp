@@ -1,4 +1,5 @@
 #include "purchase/DistributionRules.h"
+#include "purchase/SqlLines.h"
 
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Field.h"
@@ -25,14 +26,6 @@ const QString atencao = QStringLiteral("Atenção");
 } // namespace msg
 
 namespace {
-
-QStringList lines(std::initializer_list<const char*> parts)
-{
-    QStringList out;
-    for (const char* p : parts)
-        out << QString::fromUtf8(p);
-    return out;
-}
 
 // The company's own accounts and those of the head company it is a branch of.
 QString companyCondition(const char* alias, const char* param)
@@ -278,25 +271,8 @@ bool costObjectAllowedForAccount(double codigoContaContabil, double codigoObjeto
 
 bool accountValidForCompany(double empresa, double empenho)
 {
-    db::Query q;
-    QStringList sql = lines({
-        "SELECT /*PRG #1754*/ E.CODIGO_EMPENHO",
-        "  FROM ORVIK_GER.EMPENHO E, ORVIK_GER.GRUPO_EMPENHO G, orvik_fis.conta_contabil cc",
-        " WHERE E.CODIGO_GRUPO_EMPENHO = G.CODIGO_GRUPO_EMPENHO",
-        "   AND E.ATIVO = 1",
-        "   AND E.TIPO_EMPENHO_FINANCEIRO = 1",
-        "   AND G.TIPO IN ('D','I')",
-        "   AND cc.conta = e.codigo_empenho",
-        "   AND g.codigo_grupo_empenho = cc.codigo_grupo_empenho",
-        "   AND E.CODIGO_EMPENHO = :CODIGO_EMPENHO",
-    });
-    sql << companyCondition("cc", "empresa");
-    sql << QStringLiteral("   AND ORVIK_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_CONTA_CONTABIL) = 0");
-    q.setSql(sql);
-    q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
-    q.paramByName(QStringLiteral("CODIGO_EMPENHO")).setAsFloat(empenho);
-    q.open();
-    return !q.isEmpty();
+    // The very conditions a stock item's commitment meets under a unified chart.
+    return commitmentAccepted(CommitmentCheck::CompanyAccount, empenho, 0, empresa);
 }
 
 CostObject readCostObject(double codigo)

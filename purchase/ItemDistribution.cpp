@@ -1,8 +1,9 @@
 #include "purchase/ItemDistribution.h"
 #include "purchase/DistributionRules.h"
+#include "purchase/PurchaseLookup.h"
+#include "purchase/SqlLines.h"
 #include "purchase/U_DistribuicaoUtilizacao.h"
 
-#include "framework/U_PesquisaGlobal2.h"
 #include "host/U_Funcoes.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -22,21 +23,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpressionValidator>
-#include <memory>
 
 using namespace purchase;
 
 namespace {
 
 const char* const kMoney = "###,###,##0.00";
-
-QStringList lines(std::initializer_list<const char*> parts)
-{
-    QStringList out;
-    for (const char* p : parts)
-        out << QString::fromUtf8(p);
-    return out;
-}
 
 // The grid's menu keys act while the grid has the focus, ahead of the form's own (Insert is also "Novo").
 class MenuKeys : public QObject {
@@ -108,9 +100,9 @@ TDistribuicaoItem::TDistribuicaoItem(QWidget* parent) : QGroupBox(QStringLiteral
     grdDistribUtilizacao->setReadOnly(true);
     grdDistribUtilizacao->setRowSelect(true);
     grdDistribUtilizacao->addColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 90);
-    grdDistribUtilizacao->addColumn(QStringLiteral("DESCRICAO_OBJ"), QStringLiteral("Descrição"), 150);
+    grdDistribUtilizacao->addColumn(QStringLiteral("DESCRICAO_OBJ"), QStringLiteral("Descrição"), 165);
     grdDistribUtilizacao->addColumn(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Empenho"), 100);
-    grdDistribUtilizacao->addColumn(QStringLiteral("DESCRICAO_EMPENHO"), QStringLiteral("Descrição"), 150);
+    grdDistribUtilizacao->addColumn(QStringLiteral("DESCRICAO_EMPENHO"), QStringLiteral("Descrição"), 195);
     grdDistribUtilizacao->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90).alignment =
         Qt::AlignRight | Qt::AlignVCenter;
     layout->addWidget(grdDistribUtilizacao, 1, 0, 4, 1);
@@ -370,16 +362,9 @@ void TDistribuicaoItem::b_excluiDistribClick()
 void TDistribuicaoItem::SpeedButton1Click()
 {
     ui::moveFocus(Edit1);
-    std::unique_ptr<TF_PesquisaGlobal2> own;
-    TF_PesquisaGlobal2* dialog = F_PesquisaGlobal2;
-    if (!dialog) {
-        own = std::make_unique<TF_PesquisaGlobal2>(window());
-        dialog = own.get();
-    }
-    QVariant result;
-    dialog->Open(QStringLiteral("SELECT /*PRG #1507*/ t.id_tabela_rateio \"Tabela\", t.descricao \"Descrição\"\n"
-                                "  FROM orvik_ger.tabela_rateio t"),
-                 1, 2, 1, pgWordSearch, result);
+    const QVariant result = searchCode(window(), QStringLiteral("SELECT /*PRG #1507*/ t.id_tabela_rateio \"Tabela\","
+                                                                " t.descricao \"Descrição\"\n"
+                                                                "  FROM orvik_ger.tabela_rateio t"));
     if (result.isNull())
         return;
     Edit1->setText(QString::number(qint64(result.toDouble())));
@@ -428,7 +413,7 @@ void TDistribuicaoItem::SpeedButton2Click()
     AtualizaTotalDistribuicao();
 }
 
-void TDistribuicaoItem::readSum(double& valor, QString& formatado)
+void TDistribuicaoItem::requireSumMatches(double total)
 {
     db::Query q;
     q.setSql(lines({
@@ -440,43 +425,15 @@ void TDistribuicaoItem::readSum(double& valor, QString& formatado)
     }));
     q.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(itemId());
     q.open();
-    valor = q.fieldByName(QStringLiteral("valor")).asFloat();
-    formatado = q.fieldByName(QStringLiteral("valor_formatado")).asString();
-}
-
-void TDistribuicaoItem::ValidaDistribuicao()
-{
-    // A stock item's rows go with the item's own save (ExcluiAoGravarEstoque), not before it.
-    if (!directApplication())
-        return;
-    double valor = 0;
-    QString formatado;
-    readSum(valor, formatado);
-    const double total = ItemCompra ? ItemCompra->fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat() : 0;
-    if (!distrib::sumMatchesTotal(total, valor)) {
+    if (!distrib::sumMatchesTotal(total, q.fieldByName(QStringLiteral("valor")).asFloat())) {
+        const QString formatado = q.fieldByName(QStringLiteral("valor_formatado")).asString();
         ui::MessageBox(distrib::divergenceMessage(total, formatado), distrib::msg::atencao, ui::MsgKind::Warning);
         throw db::Abort();
     }
 }
 
-void TDistribuicaoItem::VerificaSomaAoGravar()
+void TDistribuicaoItem::deleteRows()
 {
-    if (!ItemCompra || ItemCompra->fieldByName(QStringLiteral("TIPO_APLICACAO")).asString() != QLatin1String("A"))
-        return;
-    double valor = 0;
-    QString formatado;
-    readSum(valor, formatado);
-    const double total = ItemCompra->fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
-    if (!distrib::sumMatchesTotal(total, valor)) {
-        ui::MessageBox(distrib::divergenceMessage(total, formatado), distrib::msg::atencao, ui::MsgKind::Warning);
-        throw db::Abort();
-    }
-}
-
-void TDistribuicaoItem::ExcluiAoGravarEstoque()
-{
-    if (!ItemCompra || ItemCompra->fieldByName(QStringLiteral("TIPO_APLICACAO")).asString() != QLatin1String("E"))
-        return;
     db::Query q;
     q.setSql(lines({
         "DELETE FROM ORVIK_MAT.ITEM_COMPRA_CUSTO IT",
@@ -486,19 +443,35 @@ void TDistribuicaoItem::ExcluiAoGravarEstoque()
     q.execSql();
 }
 
+void TDistribuicaoItem::ValidaDistribuicao()
+{
+    // A stock item's rows go with the item's own save (ExcluiAoGravarEstoque), not before it.
+    if (!directApplication())
+        return;
+    requireSumMatches(ItemCompra ? ItemCompra->fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat() : 0);
+}
+
+void TDistribuicaoItem::VerificaSomaAoGravar()
+{
+    if (!ItemCompra || ItemCompra->fieldByName(QStringLiteral("TIPO_APLICACAO")).asString() != QLatin1String("A"))
+        return;
+    requireSumMatches(ItemCompra->fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat());
+}
+
+void TDistribuicaoItem::ExcluiAoGravarEstoque()
+{
+    if (!ItemCompra || ItemCompra->fieldByName(QStringLiteral("TIPO_APLICACAO")).asString() != QLatin1String("E"))
+        return;
+    deleteRows();
+}
+
 void TDistribuicaoItem::ExcluiDistribuicao()
 {
     if (!Q_Distrib.active() || Q_Distrib.isEmpty())
         return;
     if (ui::MessageDlg(distrib::msg::excluirDistribuicao, ui::MsgKind::Confirmation, ui::Buttons::YesNo)
         == ui::Button::Yes) {
-        db::Query q;
-        q.setSql(lines({
-            "DELETE FROM ORVIK_MAT.ITEM_COMPRA_CUSTO IT",
-            " WHERE IT.ID_ITEM_COMPRA = :ID_ITEM_COMPRA",
-        }));
-        q.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(itemId());
-        q.execSql();
+        deleteRows();
         reopenRows();
         if (MostraGrupo)
             MostraGrupo(false);

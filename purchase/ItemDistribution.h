@@ -94,6 +94,7 @@ private:
     void prepareRow();
     void reopenRows();
     void Q_DistribBeforePost(db::Query& q);
-    // The sum of the stored rows: rounded by the database and as its text.
-    void readSum(double& valor, QString& formatado);
+    // The stored rows, summed and rounded by the database, must make total: a warning and Abort otherwise.
+    void requireSumMatches(double total);
+    void deleteRows();
 };

@@ -1,5 +1,6 @@
 #include "purchase/PurchaseLookup.h"
 #include "framework/U_PesquisaGlobal.h"
+#include "framework/U_PesquisaGlobal2.h"
 #include "platform/db/Query.h"
 #include <memory>
 
@@ -21,6 +22,19 @@ QVariant lookupCode(QWidget* owner, const QStringList& sql, int resultField, boo
     dialog->WordSearch = wordSearch;
     QVariant result;
     dialog->Open(result);
+    return result;
+}
+
+QVariant searchCode(QWidget* owner, const QString& sql)
+{
+    std::unique_ptr<TF_PesquisaGlobal2> own;
+    TF_PesquisaGlobal2* dialog = F_PesquisaGlobal2;
+    if (!dialog) {
+        own = std::make_unique<TF_PesquisaGlobal2>(owner);
+        dialog = own.get();
+    }
+    QVariant result;
+    dialog->Open(sql, 1, 2, 1, pgWordSearch, result);
     return result;
 }
 

@@ -13,4 +13,7 @@ namespace purchase {
 QVariant lookupCode(QWidget* owner, const QStringList& sql, int resultField, bool wordSearch,
                     const QVariantMap& params = {});
 
+// The same through the word-search dialog that filters on any column: the first column of the chosen row.
+QVariant searchCode(QWidget* owner, const QString& sql);
+
 } // namespace purchase

@@ -1,5 +1,6 @@
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/ItemValue.h"
+#include "purchase/SqlLines.h"
 #include "host/OrderAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -26,14 +27,6 @@ const QString dadosAlterados = QStringLiteral("Dados alterados. Deseja gravar o 
 } // namespace msg
 
 namespace {
-
-QStringList lines(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* l : list)
-        out << QString::fromUtf8(l);
-    return out;
-}
 
 // "T1, T2, ... T15" with a pattern per size: %1 is the size number.
 QString perSize(const QString& pattern, const QString& separator)

@@ -3,6 +3,7 @@
 #include "purchase/ItemDistribution.h"
 #include "purchase/ItemValue.h"
 #include "purchase/PurchaseOrderData.h"
+#include "purchase/SqlLines.h"
 #include "purchase/U_Compra_Direta_Altera.h"
 
 #include "framework/U_PesquisaGlobal.h"
@@ -34,6 +35,8 @@
 
 TF_Compra_Direta_Altera_Item* F_Compra_Direta_Altera_Item = nullptr;
 
+using purchase::lines;
+
 namespace {
 
 const char* const kLotFormat = "###,###,##0.000";
@@ -43,14 +46,6 @@ void setEditColor(QWidget* w, const QColor& c)
     QPalette p = w->palette();
     p.setColor(QPalette::Base, c);
     w->setPalette(p);
-}
-
-QStringList lines(std::initializer_list<const char*> parts)
-{
-    QStringList out;
-    for (const char* p : parts)
-        out << QString::fromUtf8(p);
-    return out;
 }
 
 } // namespace
@@ -485,11 +480,12 @@ void TF_Compra_Direta_Altera_Item::b_AdicionaClick()
         "SELECT /*PRG #1507*/ Codigo_Produto \"Código\", Descricao \"Descrição\",",
         "       codigo_unidade_medida \"Unidade Medida\", sequencial_produto \"Chave\"",
         "  FROM orvik_ven.produto",
+        " WHERE codigo_material = :codigo_material",
+        "   AND Descricao like :wordsearch",
     });
-    sql << QStringLiteral(" WHERE codigo_material = ")
-               + QString::number(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger());
-    sql << QStringLiteral("   AND Descricao like :wordsearch");
-    const QVariant result = purchase::lookupCode(this, sql, 4, true);
+    const double material = MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat();
+    const QVariant result =
+        purchase::lookupCode(this, sql, 4, true, {{QStringLiteral("codigo_material"), material}});
     if (result.isNull())
         return;
     db::Query product;

@@ -3,7 +3,6 @@
 #include "purchase/PurchaseLookup.h"
 #include "purchase/U_Compra_Direta_Altera.h"
 
-#include "framework/U_PesquisaGlobal2.h"
 #include "host/U_Funcoes.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
@@ -23,7 +22,6 @@
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QTimer>
-#include <memory>
 
 using namespace purchase;
 
@@ -337,14 +335,7 @@ void TF_DistribuicaoUtilizacao::b_ObjCustoClick()
         if (Q_ContaContabil.fieldByName(QStringLiteral("possui_objeto_custo")).asInteger() > 1)
             account = Q_ContaContabil.fieldByName(QStringLiteral("codigo_conta_contabil")).value();
     }
-    std::unique_ptr<TF_PesquisaGlobal2> own;
-    TF_PesquisaGlobal2* dialog = F_PesquisaGlobal2;
-    if (!dialog) {
-        own = std::make_unique<TF_PesquisaGlobal2>(this);
-        dialog = own.get();
-    }
-    QVariant result;
-    dialog->Open(distrib::costObjectLookupSql(account).join(QLatin1Char('\n')), 1, 2, 1, pgWordSearch, result);
+    const QVariant result = searchCode(this, distrib::costObjectLookupSql(account).join(QLatin1Char('\n')));
     if (result.isNull())
         return;
     setRowValue("CODIGO_OBJETO_CUSTO", result);

@@ -1,6 +1,7 @@
 #include "apps/erp-host/HostSession.h"
 #include "erpdb/DemoData.h"
 #include "erpdb/ServerObjects.h"
+#include "platform/db/postgres/PostgresDriver.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -56,8 +57,8 @@ void ensureDemoDatabase(const QString& path)
 
 std::int32_t openDatabase(const QString& file, const QString& user)
 {
-    // Opening a missing file would create an empty database: refuse instead.
-    if (!QFileInfo(file).isFile())
+    // Opening a missing file would create an empty database: refuse instead. A server's URL is no file.
+    if (!db::postgres::isServerUrl(file) && !QFileInfo(file).isFile())
         throw HostError(QStringLiteral("cannot open the database %1: no such file").arg(file).toStdString());
     erpdb::install();
     try {

@@ -5,9 +5,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
@@ -139,6 +142,124 @@ ItemsWorthShowing itemsOf(std::int32_t connection, const QString& order)
     return out;
 }
 
+// The material of an order's first item of direct application split over two cost distribution rows, alone
+// on the order with that material ("" when none).
+QString distributedMaterialOf(std::int32_t connection, const QString& order)
+{
+    const QStringList key = order.split(QLatin1Char('/'));
+    if (key.size() != 2)
+        return {};
+    db::Database link(QStringLiteral("ERP_Tour"));
+    link.attach(connection);
+    db::Query q(QStringLiteral("ERP_Tour"));
+    q.setSql(QStringList{
+        QStringLiteral("SELECT MIN(I.CODIGO_MATERIAL) MATERIAL FROM ORVIK_MAT.ITEM_COMPRA I"),
+        QStringLiteral(" WHERE I.ANO_ORDEM_COMPRA = :ano AND I.NUMERO_ORDEM_COMPRA = :numero"),
+        QStringLiteral("   AND I.TIPO_APLICACAO = 'A'"),
+        QStringLiteral("   AND (SELECT COUNT(*) FROM ORVIK_MAT.ITEM_COMPRA_CUSTO C"),
+        QStringLiteral("         WHERE C.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA) = 2"),
+        QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA O"),
+        QStringLiteral("                    WHERE O.ANO_ORDEM_COMPRA = I.ANO_ORDEM_COMPRA"),
+        QStringLiteral("                      AND O.NUMERO_ORDEM_COMPRA = I.NUMERO_ORDEM_COMPRA"),
+        QStringLiteral("                      AND O.CODIGO_MATERIAL = I.CODIGO_MATERIAL"),
+        QStringLiteral("                      AND O.ID_ITEM_COMPRA <> I.ID_ITEM_COMPRA)"),
+    });
+    q.paramByName(QStringLiteral("ano")).setAsFloat(key[0].toDouble());
+    q.paramByName(QStringLiteral("numero")).setAsFloat(key[1].toDouble());
+    q.open();
+    const db::Field& field = q.fieldByName(QStringLiteral("MATERIAL"));
+    const QString out = field.isNull() ? QString() : QString::number(field.asInteger());
+    q.close();
+    link.detach();
+    return out;
+}
+
+// The supplier of the first overview row with an order of this year holding an item that distributedMaterialOf
+// would show ("" when none).
+QString supplierWithDistribution(std::int32_t connection, const QAbstractItemView* suppliers, int codeColumn)
+{
+    db::Database link(QStringLiteral("ERP_Tour"));
+    link.attach(connection);
+    db::Query q(QStringLiteral("ERP_Tour"));
+    q.setSql(QStringList{
+        QStringLiteral("SELECT COUNT(*) N FROM ORVIK_MAT.ORDEM_COMPRA O, ORVIK_MAT.ITEM_COMPRA I"),
+        QStringLiteral(" WHERE O.CODIGO_FORNECEDOR = :fornecedor AND O.ANO_ORDEM_COMPRA = :ano"),
+        QStringLiteral("   AND I.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA"),
+        QStringLiteral("   AND I.TIPO_APLICACAO = 'A'"),
+        QStringLiteral("   AND (SELECT COUNT(*) FROM ORVIK_MAT.ITEM_COMPRA_CUSTO C"),
+        QStringLiteral("         WHERE C.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA) = 2"),
+    });
+    QString found;
+    const QAbstractItemModel* m = suppliers->model();
+    for (int r = 0; r < m->rowCount() && found.isEmpty(); ++r) {
+        const QString code = m->index(r, codeColumn).data().toString().trimmed();
+        q.close();
+        q.paramByName(QStringLiteral("fornecedor")).setAsFloat(code.toDouble());
+        q.paramByName(QStringLiteral("ano")).setAsFloat(QDate::currentDate().year());
+        q.open();
+        if (q.fieldByName(QStringLiteral("N")).asInteger() > 0)
+            found = code;
+    }
+    q.close();
+    link.detach();
+    return found;
+}
+
+// Chooses the company whose entry starts with `code` in the overview's list with the arrow keys and runs the
+// query, as the buyer does.
+void chooseCompany(QWidget* overview, const QString& code)
+{
+    auto* company = overview->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox1"));
+    if (!company)
+        throw HostError("the tour found no company list on the overview");
+    const int target = company->findText(code, Qt::MatchStartsWith);
+    if (target < 0)
+        throw HostError(QStringLiteral("the overview lists no company %1").arg(code).toStdString());
+    QApplication::setActiveWindow(overview);
+    company->setFocus();
+    settle();
+    while (company->currentIndex() != target) {
+        const int before = company->currentIndex();
+        QKeyEvent key(QEvent::KeyPress, before < target ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(company, &key);
+        if (company->currentIndex() == before)
+            throw HostError("the overview's company list does not move with the arrow keys");
+    }
+    button(overview, QStringLiteral("b_executa"))->click();
+    settle();
+}
+
+// Whether the company asks the buyer's mail password before a send.
+bool asksMailPassword(std::int32_t connection, int company)
+{
+    db::Database link(QStringLiteral("ERP_Tour"));
+    link.attach(connection);
+    db::Query q(QStringLiteral("ERP_Tour"));
+    q.setSql(QStringLiteral("SELECT UTILIZA_AUTENTICACAO_SERVIDOR FROM ORVIK_FIS.EMPRESA WHERE CODIGO_EMPRESA = :empresa"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(company);
+    q.open();
+    const bool asks = !q.eof() && q.fieldByName(QStringLiteral("UTILIZA_AUTENTICACAO_SERVIDOR")).asInteger() == 1;
+    q.close();
+    link.detach();
+    return asks;
+}
+
+// The message box showing this text, if one is shown.
+QWidget* shownMessage(const QString& text)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text() == text)
+            return box;
+    return nullptr;
+}
+
+// Enter on a window, as the buyer accepts its default button.
+void pressEnter(QWidget* w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
 void pressAltEnter(QWidget* w)
 {
     // The key goes to the focused control of the active window, as it does for the buyer.
@@ -179,12 +300,18 @@ struct Tour {
     // Calls `then` with the screen as soon as it is shown; must be armed before the click that opens it.
     void whenShown(const QString& name, std::function<void(QWidget*)> then)
     {
+        whenFound(name, [name] { return shownWindow(name); }, std::move(then));
+    }
+
+    // The same for a window found by `find` (a message box has no name of its own); `name` tells it in failures.
+    void whenFound(const QString& name, std::function<QWidget*()> find, std::function<void(QWidget*)> then)
+    {
         auto* timer = new QTimer(qApp);
         timer->setObjectName(name);
         waiting.emplace_back(timer);
         auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, name, then] {
-            QWidget* screen = shownWindow(name);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, tries, name, find, then] {
+            QWidget* screen = find();
             // A modal screen still running its show handlers (which may let events through) is not ready.
             if (screen && screen->isModal() && QApplication::activeModalWidget() != screen)
                 screen = nullptr;
@@ -283,7 +410,7 @@ QStringList runTour(const QString& folder, std::int32_t connection)
                 } else {
                     tour.whenShown(QStringLiteral("F_Compra_Direta_Altera_Pagamento"), [&tour](QWidget* line) {
                         tour.whenShown(QStringLiteral("F_Forma_Pagamento"), [&tour](QWidget* forms) {
-                            tour.save(forms, QStringLiteral("13-payment-forms.png"));
+                            tour.save(forms, QStringLiteral("17-payment-forms.png"));
                             button(forms, QStringLiteral("B_Sair"))->click();
                         });
                         button(line, QStringLiteral("b_cad_forma"))->click();
@@ -367,6 +494,97 @@ QStringList runTour(const QString& folder, std::int32_t connection)
         button(screen, QStringLiteral("B_Sair"))->click();
     });
     button(overview, QStringLiteral("b_imprime"))->click();
+    settle();
+    tour.stopWaiting();
+
+    // Items split over commitments belong to the company that distributes its costs: the buyer chooses it
+    // with the keyboard, runs the query and opens the detail of a supplier with such an item.
+    chooseCompany(overview, QStringLiteral("(02)"));
+    QAbstractItemView* suppliers = viewOn(overview, QStringLiteral("cxGrid1DBBandedTableView1"));
+    const int codeColumn = columnCaptioned(suppliers, QStringLiteral("Código"));
+    const QString supplier = supplierWithDistribution(connection, suppliers, codeColumn);
+    if (supplier.isEmpty() || !goToRow(suppliers, codeColumn, supplier))
+        throw HostError("the overview of company 02 lists no supplier with an item split over commitments");
+    tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour, connection](QWidget* detail) {
+        QAbstractItemView* orders = viewOn(detail, QStringLiteral("cxGrid3DBTableView1"));
+        const int orderColumn = columnCaptioned(orders, QStringLiteral("O.Compra"));
+        // An item of direct application split over two commitments: the buyer opens it from the order's items,
+        // then one of its distribution rows with "Modifica", and leaves both without saving.
+        QString distributed;
+        QString material;
+        for (int r = 0; r < orders->model()->rowCount() && distributed.isEmpty(); ++r) {
+            const QString order = orders->model()->index(r, orderColumn).data().toString().trimmed();
+            material = distributedMaterialOf(connection, order);
+            if (!material.isEmpty())
+                distributed = order;
+        }
+        if (distributed.isEmpty()) {
+            tour.failure = QStringLiteral("the detail lists no order with an item split over two commitments");
+        } else {
+            goToRow(orders, orderColumn, distributed);
+            tour.whenShown(QStringLiteral("F_Compra_Direta_Altera"), [&tour, material](QWidget* screen) {
+                QAbstractItemView* lines = viewOn(screen, QStringLiteral("DBGrid1"));
+                tour.whenShown(QStringLiteral("F_Compra_Direta_Altera_Item"), [&tour](QWidget* item) {
+                    tour.save(item, QStringLiteral("13-item-distribution.png"));
+                    tour.whenShown(QStringLiteral("F_DistribuicaoUtilizacao"), [&tour](QWidget* entry) {
+                        tour.save(entry, QStringLiteral("14-distribution-entry.png"));
+                        button(entry, QStringLiteral("B_Sair"))->click();
+                    });
+                    button(item, QStringLiteral("b_alteraDistrib"))->click();
+                    button(item, QStringLiteral("B_Sair"))->click();
+                });
+                if (goToRow(lines, columnCaptioned(lines, QStringLiteral("Material")), material))
+                    pressAltEnter(lines);
+                if (auto* dialog = qobject_cast<QDialog*>(screen))
+                    dialog->reject();
+            });
+            button(detail, QStringLiteral("B_Pedido"))->click();
+        }
+        button(detail, QStringLiteral("B_Sair"))->click();
+    });
+    button(overview, QStringLiteral("b_detalhe"))->click();
+    settle();
+    tour.stopWaiting();
+
+    // The pending-orders e-mail of a company that asks the buyer's password: the buyer marks the first order,
+    // presses "Enviar Pendências", confirms subject and text and the question, and cancels at the password.
+    // Nothing is sent.
+    chooseCompany(overview, QStringLiteral("(03)"));
+    if (!button(overview, QStringLiteral("b_detalhe"))->isEnabled())
+        throw HostError("the overview of company 03 found no supplier with orders");
+    tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour, connection](QWidget* detail) {
+        QAbstractItemView* orders = viewOn(detail, QStringLiteral("cxGrid3DBTableView1"));
+        if (orders->model()->rowCount() == 0) {
+            tour.failure = QStringLiteral("the detail of company 03 lists no order");
+        } else {
+            QApplication::setActiveWindow(detail);
+            orders->setFocus();
+            orders->setCurrentIndex(orders->model()->index(0, 0));
+            QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+            QApplication::sendEvent(orders, &space);
+            tour.whenShown(QStringLiteral("F_Configuracao_Mail"), [&tour, connection](QWidget* settings) {
+                tour.save(settings, QStringLiteral("15-pending-mail.png"));
+                const QString question = QStringLiteral("Deseja enviar e-mail das pendências ao fornecedor ?");
+                tour.whenFound(question, [question] { return shownMessage(question); },
+                               [&tour, connection](QWidget* box) {
+                                   if (!asksMailPassword(connection, 3)) {
+                                       // The send would start at once: the tour stops here.
+                                       static_cast<QMessageBox*>(box)->reject();
+                                       throw HostError("company 03 does not ask the mail password");
+                                   }
+                                   tour.whenShown(QStringLiteral("F_AutenticaSenha"), [&tour](QWidget* password) {
+                                       tour.save(password, QStringLiteral("16-pending-password.png"));
+                                       button(password, QStringLiteral("B_Sair"))->click();
+                                   });
+                                   pressEnter(box);
+                               });
+                button(settings, QStringLiteral("B_OK"))->click();
+            });
+            button(detail, QStringLiteral("SpeedButton2"))->click();
+        }
+        button(detail, QStringLiteral("B_Sair"))->click();
+    });
+    button(overview, QStringLiteral("b_detalhe"))->click();
     settle();
     tour.stopWaiting();
 

@@ -9,15 +9,6 @@
 
 namespace {
 
-QDate serverDate()
-{
-    db::Query q;
-    q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
-    q.addField(QStringLiteral("Data"), db::FieldType::DateTime);
-    q.open();
-    return q.field(0).asDateTime().date();
-}
-
 int run(const QStringList& arguments)
 {
     QStringList args = arguments;
@@ -41,7 +32,7 @@ int run(const QStringList& arguments)
     }
 
     auto database = cli::openAs(opts.required(QStringLiteral("db")), opts.required(QStringLiteral("user")));
-    const QDate today = serverDate();
+    const QDate today = cli::serverDate();
     filter.to = cli::date(opts, QStringLiteral("to"), today);
     filter.from = cli::date(opts, QStringLiteral("from"), today.addDays(-365));
     if (filter.from > filter.to)

@@ -27,15 +27,6 @@ namespace {
 
 QString orderText(double year, double number) { return QStringLiteral("%1/%2").arg(qint64(year)).arg(qint64(number)); }
 
-QDate serverDate()
-{
-    db::Query q;
-    q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
-    q.addField(QStringLiteral("Data"), db::FieldType::DateTime);
-    q.open();
-    return q.field(0).asDateTime().date();
-}
-
 struct GivenOrder {
     double year = 0, number = 0;
     double supplier = 0;
@@ -146,7 +137,7 @@ int run(const QStringList& arguments)
     // and open orders over a period that holds every order given.
     followup::DetailFilter filter;
     filter.supplier = supplier;
-    filter.to = serverDate();
+    filter.to = cli::serverDate();
     filter.from = filter.to.addDays(-365);
     filter.open = !allOverdue;
     QList<GivenOrder> given;

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <libpq-fe.h>
@@ -84,7 +85,16 @@ double viaRaw(PGconn* pg, const Case& c, int& rows)
             values.push_back(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1());
             break;
         case db::FieldType::String: types.push_back(0); values.push_back(v.toString().toUtf8()); break;
-        default: types.push_back(1700); values.push_back(QByteArray::number(v.toDouble(), 'g', 17)); break;
+        default:
+            // As the driver binds a float: a whole number as bigint, any other as numeric.
+            if (v.toDouble() == std::trunc(v.toDouble()) && std::fabs(v.toDouble()) < 1e15) {
+                types.push_back(20);
+                values.push_back(QByteArray::number(qint64(v.toDouble())));
+            } else {
+                types.push_back(1700);
+                values.push_back(QByteArray::number(v.toDouble(), 'g', 17));
+            }
+            break;
         }
         if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
             values.back() = QByteArray();

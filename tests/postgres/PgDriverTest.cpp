@@ -100,6 +100,14 @@ TEST_F(PgDriver, ValuesKeepTheirTypesBothWays)
     EXPECT_EQ(st->columnType(4), db::FieldType::Integer);
 }
 
+// The select-only guard of user-built queries relies on this judgment: a WITH may hide a write here.
+TEST_F(PgDriver, OnlyAPlainQueryIsJudgedReadOnly)
+{
+    EXPECT_TRUE(conn->prepare(QStringLiteral(" /* filtro */ SELECT N FROM ORVIK_MAT.NUMEROS"))->readOnly());
+    EXPECT_FALSE(conn->prepare(QStringLiteral("WITH X AS (SELECT N FROM ORVIK_MAT.NUMEROS) SELECT N FROM X"))->readOnly());
+    EXPECT_FALSE(conn->prepare(QStringLiteral("UPDATE ORVIK_MAT.NUMEROS SET TEXTO = 'x'"))->readOnly());
+}
+
 TEST_F(PgDriver, InterruptionsAndTheServersTimeLimit)
 {
     // The thread's watcher stops a long statement; the connection stays usable.

@@ -2,6 +2,7 @@
 // the checks made when a row is stored on both chart settings, the sum checked when the item is saved, left
 // or closed, a rate table filling the list, and leaving direct application.
 #include "DistributionFixture.h"
+#include "ScreenInput.h"
 #include "framework/PesquisaBase.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBEdit.h"
@@ -29,46 +30,9 @@ namespace distrib = purchase::distrib;
 
 namespace {
 
-void activate(QWidget* w)
-{
-    QApplication::setActiveWindow(w);
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-template <class T>
-void whenShown(T*& global, std::function<void(T&)> body)
-{
-    QTimer::singleShot(0, [&global, body] {
-        T* dialog = global;
-        ASSERT_NE(dialog, nullptr);
-        activate(dialog);
-        body(*dialog);
-        if (global == dialog && dialog->isVisible())
-            dialog->reject();
-    });
-}
-
-// Types as a user does: the edit's text is replaced and Tab leaves it.
-void typeInto(QWidget* w, const QString& text)
-{
-    w->setFocus();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->selectAll();
-    QTest::keyClick(w, Qt::Key_Backspace);
-    QTest::keyClicks(w, text);
-    QTest::keyClick(w, Qt::Key_Tab);
-}
-
 void click(QAbstractButton* b)
 {
     QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void choose(ui::DBRadioGroup* group, int index)
-{
-    QRadioButton* b = group->button(index);
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
 }
 
 // In the next lookup dialog: the values of its first column, then the row whose first column is `key`.

@@ -1,6 +1,7 @@
 // The item screens driven through their widgets: the item's value, the material checks, lots that must cover
 // the item's quantity, and a size-grade item with its quantity lines.
 #include "PurchaseFixture.h"
+#include "ScreenInput.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBEdit.h"
@@ -28,35 +29,6 @@ using namespace purchasetest;
 
 namespace {
 
-void activate(QWidget* w)
-{
-    QApplication::setActiveWindow(w);
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-template <class T>
-void whenShown(T*& global, std::function<void(T&)> body)
-{
-    QTimer::singleShot(0, [&global, body] {
-        T* dialog = global;
-        ASSERT_NE(dialog, nullptr);
-        activate(dialog);
-        body(*dialog);
-        if (global == dialog && dialog->isVisible())
-            dialog->reject();
-    });
-}
-
-void typeInto(QWidget* w, const QString& text)
-{
-    w->setFocus();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->selectAll();
-    QTest::keyClicks(w, text);
-    QTest::keyClick(w, Qt::Key_Tab);
-}
-
 // Types into one cell of a grid as a user does: the first key opens the cell's editor, Enter writes the text
 // into the field.
 void typeInCell(ui::DataGrid* grid, int column, const QString& text)
@@ -73,12 +45,6 @@ void typeInCell(ui::DataGrid* grid, int column, const QString& text)
     QTest::keyClick(editor, Qt::Key_Return);
 }
 
-// Clicks a radio button on its indicator (a click beside its text does not choose it).
-void choose(ui::DBRadioGroup* group, int index)
-{
-    QRadioButton* b = group->button(index);
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-}
 
 // Picks the row whose column `field` holds `key` in the next lookup dialog.
 void chooseInLookup(const QString& field, const QVariant& key, int tries = 200)
@@ -97,11 +63,16 @@ void chooseInLookup(const QString& field, const QVariant& key, int tries = 200)
 }
 
 // The codes the next lookup dialog lists in its column `field`; the dialog is then cancelled.
-void listInLookup(const QString& field, QStringList& codes)
+void listInLookup(const QString& field, QStringList& codes, int tries = 200)
 {
-    QTimer::singleShot(10, [field, &codes] {
+    QTimer::singleShot(10, [field, &codes, tries] {
         auto* lookup = qobject_cast<TF_PesquisaGlobal*>(QApplication::activeModalWidget());
-        ASSERT_NE(lookup, nullptr) << "no lookup dialog";
+        if (!lookup) {
+            // The lot lookup opens only after the item is saved.
+            ASSERT_GT(tries, 0) << "no lookup dialog";
+            listInLookup(field, codes, tries - 1);
+            return;
+        }
         for (lookup->Query.first(); !lookup->Query.eof(); lookup->Query.next())
             codes << lookup->Query.fieldByName(field).asString();
         lookup->B_Cancela->click();
@@ -294,6 +265,30 @@ TEST_F(ItemScreen, aChangeTheLotsDoNotCoverIsRefusedOnSaveAndOnClose)
         s.reject();
     });
     EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 501"), "2.0");
+}
+
+// The lot lookup lists the products of the item's material only; the material is a bound value of the
+// statement.
+TEST_F(ItemScreen, theLotLookupListsTheProductsOfTheItemsMaterial)
+{
+    exec(QStringLiteral("INSERT INTO ORVIK_VEN__PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL)"
+                        " VALUES (3, '30-1', 'Arruela unidade', 30), (4, '20-1', 'Porca caixa', 20)"));
+    ui::ScriptedMessages messages;
+    QStringList products;
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {501}));
+        whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+            item.PageControl1->setCurrentIndex(1);
+            listInLookup(QStringLiteral("Chave"), products);
+            item.b_Adiciona->click();
+            item.B_Sair->click();
+        });
+        s.b_modifica->click();
+        s.reject();
+    });
+    products.sort();
+    EXPECT_EQ(products, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
 }
 
 class SizeGradeScreen : public ItemScreen {

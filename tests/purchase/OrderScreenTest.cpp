@@ -1,6 +1,7 @@
 // The order screen driven offscreen through its widgets: header save and its rollback, the totals after an
 // item change, deletion, the consultation lock, items located by their own key.
 #include "PurchaseFixture.h"
+#include "ScreenInput.h"
 #include "host/OrderAccess.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBDateEdit.h"
@@ -27,36 +28,6 @@
 using namespace purchasetest;
 
 namespace {
-
-void activate(QWidget* w)
-{
-    QApplication::setActiveWindow(w);
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-// Runs body once the dialog of type T is shown modally; a dialog body leaves open is dismissed.
-template <class T>
-void whenShown(T*& global, std::function<void(T&)> body)
-{
-    QTimer::singleShot(0, [&global, body] {
-        T* dialog = global;
-        ASSERT_NE(dialog, nullptr);
-        activate(dialog);
-        body(*dialog);
-        if (global == dialog && dialog->isVisible())
-            dialog->reject();
-    });
-}
-
-void typeInto(QWidget* w, const QString& text)
-{
-    w->setFocus();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->selectAll();
-    QTest::keyClicks(w, text);
-    QTest::keyClick(w, Qt::Key_Tab);
-}
 
 class OrderScreen : public PurchaseFixture {
 protected:

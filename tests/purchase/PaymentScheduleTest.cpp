@@ -2,6 +2,7 @@
 // proposed for a new line, the due date against the issue date, the date edit following the payment form,
 // lines stored without a date changed and deleted, refusals of the database and of the order's company.
 #include "PurchaseFixture.h"
+#include "ScreenInput.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
@@ -23,34 +24,8 @@ namespace {
 
 const QString kVencimento = QStringLiteral("Data de Vencimento menor que a data de emissão da Ordem de Compra!");
 
-void activate(QWidget* w)
-{
-    QApplication::setActiveWindow(w);
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-}
 
-template <class T>
-void whenShown(T*& global, std::function<void(T&)> body)
-{
-    QTimer::singleShot(0, [&global, body] {
-        T* dialog = global;
-        ASSERT_NE(dialog, nullptr);
-        activate(dialog);
-        body(*dialog);
-        if (global == dialog && dialog->isVisible())
-            dialog->reject();
-    });
-}
 
-void typeInto(QWidget* w, const QString& text)
-{
-    w->setFocus();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->selectAll();
-    QTest::keyClicks(w, text);
-    QTest::keyClick(w, Qt::Key_Tab);
-}
 
 using Line = TF_Compra_Direta_Altera_Pagamento;
 

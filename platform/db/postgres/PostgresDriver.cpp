@@ -354,8 +354,8 @@ PgStatement::PgStatement(PgConnection* conn, std::shared_ptr<const oracle::Trans
     nulls_.assign(size_t(n), true);
     types_.assign(size_t(n), 0);
     formats_.assign(size_t(n), 0);
-    // What the engine would judge of the compiled form: a query changes nothing (the module's server
-    // routines called from a SELECT are its own business, as on the embedded engine).
+    // What the engine would judge of the compiled form: a SELECT changes nothing (the module's server
+    // routines called from one are their own business, as on the embedded engine).
     int i = 0;
     const QString& s = t_->sql;
     while (i < s.size()) {   // skip blanks and comments before the first word
@@ -368,7 +368,8 @@ PgStatement::PgStatement(PgConnection* conn, std::shared_ptr<const oracle::Trans
         break;
     }
     const QString first = s.mid(i, 6).toUpper();
-    readOnly_ = first.startsWith(QLatin1String("SELECT")) || first.startsWith(QLatin1String("WITH"));
+    // WITH may carry a data-modifying statement on this engine: not judged read-only.
+    readOnly_ = first.startsWith(QLatin1String("SELECT"));
 }
 
 PgStatement::~PgStatement()

@@ -1,0 +1,52 @@
+#pragma once
+// Real input for the purchase screens shown offscreen: activation, modal dialogs, typing and radio choices.
+#include "platform/ui/DBRadioGroup.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace purchasetest {
+
+inline void activate(QWidget* w)
+{
+    QApplication::setActiveWindow(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+// Runs body once the dialog of type T is shown modally; a dialog body leaves open is dismissed.
+template <class T>
+void whenShown(T*& global, std::function<void(T&)> body)
+{
+    QTimer::singleShot(0, [&global, body] {
+        T* dialog = global;
+        ASSERT_NE(dialog, nullptr);
+        activate(dialog);
+        body(*dialog);
+        if (global == dialog && dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+// Types as a user does: the edit's text is replaced and Tab leaves it.
+inline void typeInto(QWidget* w, const QString& text)
+{
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
+    QTest::keyClicks(w, text);
+    QTest::keyClick(w, Qt::Key_Tab);
+}
+
+// Clicks a radio button on its indicator (a click beside its text does not choose it).
+inline void choose(ui::DBRadioGroup* group, int index)
+{
+    QRadioButton* b = group->button(index);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
+} // namespace purchasetest
