@@ -9,28 +9,31 @@ namespace host {
 
 namespace {
 
+// These outlive every exit handler on purpose: the module's unload runs from the loader's finalisers,
+// after the statics of a process that exits without unloading it have already been destroyed.
+
 std::map<Slot, ModuleObject>& moduleSlots()
 {
-    static std::map<Slot, ModuleObject> s;   // ordered by slot
-    return s;
+    static auto* s = new std::map<Slot, ModuleObject>;   // ordered by slot
+    return *s;
 }
 
 QList<QPointer<QObject>>& owned()
 {
-    static QList<QPointer<QObject>> list;
-    return list;
+    static auto* list = new QList<QPointer<QObject>>;
+    return *list;
 }
 
 FollowUpFactory& factory()
 {
-    static FollowUpFactory f;
-    return f;
+    static auto* f = new FollowUpFactory;
+    return *f;
 }
 
 QPointer<QDialog>& lastScreen()
 {
-    static QPointer<QDialog> p;
-    return p;
+    static auto* p = new QPointer<QDialog>;
+    return *p;
 }
 
 QDialog* placeholderFollowUp()
