@@ -22,6 +22,38 @@
 
 namespace {
 
+// One change of a main table (post or delete), its cached updates and the form's OnCommit, committed
+// together in the caller's transaction or a new one. On failure everything is rolled back, the record is
+// put back in the state the user can correct (recover) and the save's own error is rethrown.
+template <class Change, class Recover>
+void writeInTransaction(db::Query& table, const std::function<void(bool)>& onCommit, bool deleting,
+                        Change change, Recover recover)
+{
+    db::Database& base = table.database();
+    if (!base.inTransaction())
+        base.startTransaction();
+    try {
+        change();
+        if (table.cachedUpdates)
+            table.applyUpdates();
+        if (onCommit)
+            onCommit(deleting);
+        if (base.inTransaction())
+            base.commit();
+    } catch (...) {
+        if (base.inTransaction())
+            base.rollback();
+        try {
+            recover();
+        } catch (...) {
+            // the save's own failure is the one to report
+        }
+        throw;
+    }
+    if (table.cachedUpdates)
+        table.commitUpdates();
+}
+
 bool editing(const db::Query* q)
 {
     return q && (q->state() == db::DataSetState::Edit || q->state() == db::DataSetState::Insert);
@@ -300,29 +332,7 @@ void TDetailGrid::Grava()
 {
     if (line_ == Line::Two)
         ExecutaOnExit();
-    db::Database& base = MainTable->database();
-    if (!base.inTransaction())
-        base.startTransaction();
-    try {
-        MainTable->post();
-        if (MainTable->cachedUpdates)
-            MainTable->applyUpdates();
-        if (OnCommit)
-            OnCommit(false);
-        if (base.inTransaction())
-            base.commit();
-    } catch (...) {
-        if (base.inTransaction())
-            base.rollback();
-        try {
-            Altera();
-        } catch (...) {
-            // the save's own failure is the one to report
-        }
-        throw;
-    }
-    if (MainTable->cachedUpdates)
-        MainTable->commitUpdates();
+    writeInTransaction(*MainTable, OnCommit, false, [this] { MainTable->post(); }, [this] { Altera(); });
 }
 
 void TDetailGrid::excluiRegistro(db::Query& MTable, bool ask, int answer)
@@ -335,28 +345,7 @@ void TDetailGrid::excluiRegistro(db::Query& MTable, bool ask, int answer)
     if (answer != int(ui::Button::Yes))
         return;
     MainTable = &MTable;
-    db::Database& base = MainTable->database();
-    if (!base.inTransaction())
-        base.startTransaction();
-    try {
-        MainTable->remove();
-        if (MainTable->cachedUpdates)
-            MainTable->applyUpdates();
-        if (OnCommit)
-            OnCommit(true);
-        if (base.inTransaction())
-            base.commit();
-    } catch (...) {
-        if (base.inTransaction())
-            base.rollback();
-        try {
-            Cancela();
-        } catch (...) {
-        }
-        throw;
-    }
-    if (MainTable->cachedUpdates)
-        MainTable->commitUpdates();
+    writeInTransaction(*MainTable, OnCommit, true, [this] { MainTable->remove(); }, [this] { Cancela(); });
 }
 
 void TDetailGrid::ExecutaOnExit()

@@ -104,6 +104,31 @@ bool goToRow(QAbstractItemView* view, int column, const QString& text)
     return false;
 }
 
+// Runs a statement keyed by an order ("YEAR/NUMBER" as :ano and :numero) on the host's connection and gives
+// the named columns of its first row as codes ("" when null, or for every column when the key is malformed).
+QStringList orderCodes(std::int32_t connection, const QString& order, const QStringList& sql,
+                       const QStringList& columns)
+{
+    const QStringList key = order.split(QLatin1Char('/'));
+    if (key.size() != 2)
+        return QStringList(columns.size(), QString());
+    QStringList out;
+    db::Database link(QStringLiteral("ERP_Tour"));
+    link.attach(connection);
+    db::Query q(QStringLiteral("ERP_Tour"));
+    q.setSql(sql);
+    q.paramByName(QStringLiteral("ano")).setAsFloat(key[0].toDouble());
+    q.paramByName(QStringLiteral("numero")).setAsFloat(key[1].toDouble());
+    q.open();
+    for (const QString& column : columns) {
+        const db::Field& field = q.fieldByName(column);
+        out << (field.isNull() ? QString() : QString::number(field.asInteger()));
+    }
+    q.close();
+    link.detach();
+    return out;
+}
+
 // The materials of an order's first item kept in lots and first item bought by size ("" when none).
 struct ItemsWorthShowing {
     QString lotMaterial;
@@ -112,13 +137,7 @@ struct ItemsWorthShowing {
 
 ItemsWorthShowing itemsOf(std::int32_t connection, const QString& order)
 {
-    const QStringList key = order.split(QLatin1Char('/'));
-    if (key.size() != 2)
-        return {};
-    db::Database link(QStringLiteral("ERP_Tour"));
-    link.attach(connection);
-    db::Query q(QStringLiteral("ERP_Tour"));
-    q.setSql(QStringList{
+    const QStringList codes = orderCodes(connection, order, QStringList{
         QStringLiteral("SELECT (SELECT MIN(I.CODIGO_MATERIAL) FROM ORVIK_MAT.ITEM_COMPRA I"),
         QStringLiteral("         WHERE I.ANO_ORDEM_COMPRA = :ano AND I.NUMERO_ORDEM_COMPRA = :numero"),
         QStringLiteral("           AND EXISTS (SELECT 1 FROM ORVIK_MAT.LOTE_VALIDADE L"),
@@ -128,31 +147,15 @@ ItemsWorthShowing itemsOf(std::int32_t connection, const QString& order)
         QStringLiteral("           AND EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA_GRADE G"),
         QStringLiteral("                        WHERE G.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA AND G.TIPO = 2)) GRADE"),
         QStringLiteral("  FROM DUAL"),
-    });
-    q.paramByName(QStringLiteral("ano")).setAsFloat(key[0].toDouble());
-    q.paramByName(QStringLiteral("numero")).setAsFloat(key[1].toDouble());
-    q.open();
-    const auto code = [&](const char* f) {
-        const db::Field& field = q.fieldByName(QString::fromLatin1(f));
-        return field.isNull() ? QString() : QString::number(field.asInteger());
-    };
-    ItemsWorthShowing out{code("LOTES"), code("GRADE")};
-    q.close();
-    link.detach();
-    return out;
+    }, {QStringLiteral("LOTES"), QStringLiteral("GRADE")});
+    return {codes[0], codes[1]};
 }
 
 // The material of an order's first item of direct application split over two cost distribution rows, alone
 // on the order with that material ("" when none).
 QString distributedMaterialOf(std::int32_t connection, const QString& order)
 {
-    const QStringList key = order.split(QLatin1Char('/'));
-    if (key.size() != 2)
-        return {};
-    db::Database link(QStringLiteral("ERP_Tour"));
-    link.attach(connection);
-    db::Query q(QStringLiteral("ERP_Tour"));
-    q.setSql(QStringList{
+    return orderCodes(connection, order, QStringList{
         QStringLiteral("SELECT MIN(I.CODIGO_MATERIAL) MATERIAL FROM ORVIK_MAT.ITEM_COMPRA I"),
         QStringLiteral(" WHERE I.ANO_ORDEM_COMPRA = :ano AND I.NUMERO_ORDEM_COMPRA = :numero"),
         QStringLiteral("   AND I.TIPO_APLICACAO = 'A'"),
@@ -163,15 +166,7 @@ QString distributedMaterialOf(std::int32_t connection, const QString& order)
         QStringLiteral("                      AND O.NUMERO_ORDEM_COMPRA = I.NUMERO_ORDEM_COMPRA"),
         QStringLiteral("                      AND O.CODIGO_MATERIAL = I.CODIGO_MATERIAL"),
         QStringLiteral("                      AND O.ID_ITEM_COMPRA <> I.ID_ITEM_COMPRA)"),
-    });
-    q.paramByName(QStringLiteral("ano")).setAsFloat(key[0].toDouble());
-    q.paramByName(QStringLiteral("numero")).setAsFloat(key[1].toDouble());
-    q.open();
-    const db::Field& field = q.fieldByName(QStringLiteral("MATERIAL"));
-    const QString out = field.isNull() ? QString() : QString::number(field.asInteger());
-    q.close();
-    link.detach();
-    return out;
+    }, {QStringLiteral("MATERIAL")}).first();
 }
 
 // The supplier of the first overview row with an order of this year holding an item that distributedMaterialOf
