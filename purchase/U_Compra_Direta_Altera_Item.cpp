@@ -7,6 +7,7 @@
 #include "purchase/U_Compra_Direta_Altera.h"
 
 #include "framework/U_PesquisaGlobal.h"
+#include "host/OrderAccess.h"
 #include "host/U_Funcoes.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
@@ -294,9 +295,12 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
     // check runs inside the save's transaction, so a refused item is not stored at all.
     // Likewise a direct-application item saved as finished needs rows adding up to its total, and an item
     // saved as stock takes its rows away with it.
+    // The item is stored only within the companies the user may use, like the order's header.
     OnCommit = [this](bool deleted) {
         if (deleted)
             return;
+        host::requireOrderAccess(MainTable->fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                                 MainTable->fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
         if (checkLotsOnSave_ && keepsLots())
             VerificaTotalLote();
         gbDistribUtilizacao->ExcluiAoGravarEstoque();

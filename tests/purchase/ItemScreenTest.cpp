@@ -267,6 +267,28 @@ TEST_F(ItemScreen, aChangeTheLotsDoNotCoverIsRefusedOnSaveAndOnClose)
     EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 501"), "2.0");
 }
 
+// A user who may not use the order's company stores no change of its items.
+TEST_F(ItemScreen, aUserOutsideTheOrdersCompanyStoresNoChange)
+{
+    open(QStringLiteral("FILIAL"));
+    ui::ScriptedMessages messages;
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {501}));
+        whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+            typeInto(item.DBEdit2, QStringLiteral("24"));
+            item.B_Grava->click();
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_NE(messages.texts().first().indexOf(QStringLiteral("empresa não permitida")), -1);
+            EXPECT_TRUE(item.isVisible());
+            messages.answer(ui::Button::No);
+            item.B_Sair->click();
+        });
+        s.b_modifica->click();
+        s.reject();
+    });
+    EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 501"), "2.0");
+}
+
 // The lot lookup lists the products of the item's material only; the material is a bound value of the
 // statement.
 TEST_F(ItemScreen, theLotLookupListsTheProductsOfTheItemsMaterial)
