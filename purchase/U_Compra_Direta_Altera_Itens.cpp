@@ -5,6 +5,7 @@
 #include "purchase/U_Compra_Direta_Altera_Item.h"
 #include "purchase/U_Compra_Direta_Altera_Item_Grade.h"
 
+#include "host/OrderAccess.h"
 #include "host/U_Funcoes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -254,6 +255,8 @@ void TF_Compra_Direta_Altera::writeGradeLines()
     if (own)
         base.startTransaction();
     try {
+        host::requireOrderAccess(Q_Ordem_Compra.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                                 Q_Ordem_Compra.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
         g.applyUpdates();
         purchase::storeSizeGradeQuantity(g.paramByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat());
         if (own)

@@ -461,6 +461,33 @@ TEST_F(SizeGradeScreen, theStoredQuantityFollowsEveryLineWrittenAndDeleted)
     EXPECT_EQ(text(stored), "2.0/8.0");
 }
 
+// A user who may not use the order's company writes no size line.
+TEST_F(SizeGradeScreen, aUserOutsideTheOrdersCompanyWritesNoLine)
+{
+    open(QStringLiteral("FILIAL"));
+    ui::ScriptedMessages messages;
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
+        whenShown<TF_Compra_Direta_Altera_Item_Grade>(
+            F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
+                ui::DataGrid* lines = grade.DBGrid1;
+                lines->setFocus();
+                QTest::keyClick(lines, Qt::Key_Return);
+                typeInCell(lines, 0, QStringLiteral("3"));
+                typeInCell(lines, lines->columnByField(QStringLiteral("DESTINO"))->index, QStringLiteral("1"));
+                typeInto(grade.DBEdit11, QStringLiteral("4"));
+                ASSERT_EQ(messages.texts().size(), 1);
+                EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("empresa não permitida")));
+                messages.answer(ui::Button::No);
+                grade.B_Sair->click();   // "Sair" with the pending line: drop it
+            });
+        s.b_modifica->click();
+        s.reject();
+    });
+    EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE TIPO = 2"), "0");
+    EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 506"), "0.0");
+}
+
 // A line whose item cannot take its quantity is not written either; it stays in edit and goes in once the
 // item can be written.
 TEST_F(SizeGradeScreen, aLineIsNotWrittenWithoutTheItemsQuantity)
