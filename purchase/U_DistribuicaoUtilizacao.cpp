@@ -1,3 +1,4 @@
+#include "host/OrderAccess.h"
 #include "purchase/U_DistribuicaoUtilizacao.h"
 #include "purchase/DistributionRules.h"
 #include "purchase/PurchaseLookup.h"
@@ -74,6 +75,12 @@ TF_DistribuicaoUtilizacao::TF_DistribuicaoUtilizacao(QWidget* parent) : TF_Detai
         ItemCompra = &F_Compra_Direta_Altera->Q_Item_Compra;
         OrdemCompra = &F_Compra_Direta_Altera->Q_Ordem_Compra;
     }
+    // Rows are stored only within the companies the user may use, like the order they charge.
+    OnCommit = [this](bool) {
+        if (OrdemCompra)
+            host::requireOrderAccess(OrdemCompra->fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                                     OrdemCompra->fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
+    };
 
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);

@@ -218,6 +218,21 @@ TEST_F(DistributionScreen, aRowIsStoredOnlyWhenItsChecksPassOnEachChartSetting)
     }
 }
 
+// A user who may not use the order's company stores no row.
+TEST_F(DistributionScreen, aUserOutsideTheOrdersCompanyStoresNoRow)
+{
+    open(QStringLiteral("FILIAL"));
+    ui::ScriptedMessages messages;
+    editItem([&](TF_Compra_Direta_Altera&, TF_Compra_Direta_Altera_Item& item) {
+        EXPECT_FALSE(addRow(item, {"100", "106", nullptr}));
+        ASSERT_FALSE(messages.texts().isEmpty());
+        EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("empresa não permitida")));
+        item.gbDistribUtilizacao->Q_Distrib.close();   // leave without the close checks
+        item.reject();
+    });
+    EXPECT_EQ(storedRows(), QStringList{});
+}
+
 TEST_F(DistributionScreen, theSumIsCheckedWhenTheItemIsSavedLeftOrClosed)
 {
     exec(QStringLiteral("INSERT INTO ORVIK_MAT__ITEM_COMPRA_CUSTO VALUES (1, 502, 11, 101, 500), (2, 502, NULL, 102, 299.99)"));
