@@ -491,7 +491,8 @@ namespace {
 bool readsAsText(FieldType type) { return type == FieldType::String || type == FieldType::Memo; }
 
 // A value of the engine's row without Qt types; a text column takes numbers as the engine writes them.
-RawValue rawOf(sqlite3_value* value, FieldType type)
+// Inlined into the row loop: it runs for every cell of every fetched row.
+[[gnu::always_inline]] inline RawValue rawOf(sqlite3_value* value, FieldType type)
 {
     RawValue v;
     switch (sqlite3_value_type(value)) {
