@@ -214,6 +214,7 @@ void run(PGconn* conn, const QByteArray& sql, const char* what)
 void installServerObjects(PGconn* conn)
 {
     run(conn, kObjects, "as funções do ERP");
+    installAccountingObjects(conn);
 }
 
 void createUserRoles(PGconn* conn, const QString& password)
