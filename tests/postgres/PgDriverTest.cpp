@@ -75,6 +75,36 @@ TEST_F(PgDriver, AResultBeingReadSurvivesOtherStatementsOnTheConnection)
     EXPECT_EQ(grid->value(0, db::FieldType::Unknown).toInt(), 1);
 }
 
+// A large result closed after a few rows: the server stops making it (the rows it made draw on a sequence,
+// which no rollback resets) instead of sending it all, and the connection and its transaction go on.
+TEST_F(PgDriver, AResultClosedHalfReadStopsOnTheServer)
+{
+    server.exec(QStringLiteral("CREATE SEQUENCE orvik_mat.sq_linha; "
+                               "CREATE TABLE orvik_mat.cem AS SELECT g AS n FROM generate_series(1, 100) g"));
+    const QString million = QStringLiteral("SELECT ORVIK_MAT.SQ_LINHA.NEXTVAL, A.N FROM ORVIK_MAT.CEM A, ORVIK_MAT.CEM B, ORVIK_MAT.CEM C");
+    conn->startTransaction();
+    exec(*conn, QStringLiteral("UPDATE ORVIK_MAT.NUMEROS SET TEXTO = 'antes' WHERE N = 1"));
+    {
+        auto big = conn->prepare(million);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(big->step());
+        // A reset stops it too, and it runs again from its first row.
+        big->reset();
+        ASSERT_TRUE(big->step());
+        EXPECT_EQ(big->value(1, db::FieldType::Integer).toInt(), 1);
+    }
+    EXPECT_LT(scalar(*conn, QStringLiteral("SELECT ORVIK_MAT.SQ_LINHA.CURRVAL FROM DUAL")).toLongLong(), 1000000);
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT TEXTO FROM ORVIK_MAT.NUMEROS WHERE N = 1")).toString(), QStringLiteral("antes"));
+    conn->commit();
+    // Outside a transaction as well; a small result read to its end is not disturbed.
+    {
+        auto big = conn->prepare(million);
+        ASSERT_TRUE(big->step());
+    }
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT.NUMEROS WHERE TEXTO = 'antes'")).toInt(), 1);
+    EXPECT_LT(scalar(*conn, QStringLiteral("SELECT ORVIK_MAT.SQ_LINHA.CURRVAL FROM DUAL")).toLongLong(), 1000000);
+}
+
 TEST_F(PgDriver, ValuesKeepTheirTypesBothWays)
 {
     const QByteArray bytes("\x00\x01\xff\x7f' \\", 7);

@@ -1,7 +1,8 @@
 // The server engine over libpq. Every text is Oracle SQL translated for PostgreSQL (cached per text);
 // results stream row by row (single-row mode), so a grid over a large result opens at once and reads
 // on as it scrolls. A connection runs one command at a time: a result still being read when another
-// statement starts is read to its end into memory first, as the embedded driver does.
+// statement starts is read to its end into memory first, as the embedded driver does; a result closed
+// half-read is stopped on the server instead.
 #include "platform/db/postgres/PostgresDriver.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/Driver.h"
@@ -192,6 +193,7 @@ private:
     bool nextRow();
     void describe(const PGresult* r);
     void finishStream();
+    void abandonStream();
 
     PgConnection* conn_;
     std::shared_ptr<const oracle::Translation> t_;
@@ -376,9 +378,8 @@ PgStatement::~PgStatement()
 {
     if (conn_) {
         if (streaming_) {
-            // The rest of the result is of no use; the connection must still read past it.
             try {
-                finishStream();
+                abandonStream();
             } catch (...) {
             }
         }
@@ -503,6 +504,31 @@ void PgStatement::finishStream()
         nextRow();
 }
 
+// The rest of the result is of no use. When more rows follow, the server is asked to stop making them
+// and only what is already on its way is read past, so closing a large result half-read costs little.
+// Stopped, the query fails on the server: inside a transaction that undoes only the query itself.
+// A result whose next message is its end is read to it, so a one-row call is never stopped late.
+void PgStatement::abandonStream()
+{
+    bool failed = false;
+    if (PGresult* r = conn_->nextResult()) {
+        const bool more = PQresultStatus(r) == PGRES_SINGLE_TUPLE;
+        failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
+        PQclear(r);
+        if (more)
+            conn_->cancel();
+        while (PGresult* rest = conn_->nextResult()) {
+            failed = failed || PQresultStatus(rest) == PGRES_FATAL_ERROR;
+            PQclear(rest);
+        }
+    }
+    conn_->takeCancel();
+    streaming_ = false;
+    conn_->streamEnds(this);
+    if (failed)
+        conn_->afterFailure();
+}
+
 // One step of the stream: true with row_ set, or false at its end.
 bool PgStatement::nextRow()
 {
@@ -602,7 +628,7 @@ void PgStatement::readAhead()
 void PgStatement::reset()
 {
     if (streaming_ && conn_)
-        finishStream();
+        abandonStream();
     row_ = Result();
     ahead_.clear();
     failure_.reset();
