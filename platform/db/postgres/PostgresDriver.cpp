@@ -13,6 +13,7 @@
 #include "platform/db/postgres/CompatSchema.h"
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QTimeZone>
 #include <cerrno>
@@ -52,6 +53,9 @@ const int kCanceled = codeOf("57014");
 const int kIndeterminateType = codeOf("42P18");
 const int kAmbiguousParameter = codeOf("42P08");
 const int kConnectionLost = codeOf("08006");
+// What a kept plan gives when a table changed under it so that the result's columns differ ("cached plan
+// must not change result type"), among other features the server does not have.
+const int kFeatureNotSupported = codeOf("0A000");
 
 QString paramLine(const QStringList& lines, const QString& name)
 {
@@ -332,6 +336,7 @@ private:
         }
     }
     void close();
+    static QByteArray preparedKey(const QByteArray& sql, const std::vector<Oid>& types);
 
     PGconn* conn_ = nullptr;
     PGcancel* cancel_ = nullptr;
@@ -342,6 +347,31 @@ private:
     PgStatement* streaming_ = nullptr;
     std::unordered_set<PgStatement*> live_;
     QHash<QString, std::shared_ptr<const oracle::Translation>> translations_;
+    // Named server statements, one per translated text and parameter types: a statement run again is
+    // neither parsed nor planned again (the server keeps its plan as long as it fits). At most
+    // kMaxPrepared per connection, the least recently used deallocated first; they end with the connection.
+    struct Prepared {
+        QByteArray name;
+        quint64 used = 0;
+    };
+    static constexpr int kMaxPrepared = 256;
+    QHash<QByteArray, Prepared> prepared_;
+    QSet<QByteArray> untypedAsText_;   // texts whose untyped binds the server could not place
+    quint64 useClock_ = 0, preparedNames_ = 0;
+
+public:
+    // The server statement for sql with these parameter types, prepared on first use (throws the
+    // server's error when it cannot be).
+    QByteArray preparedStatement(const QByteArray& sql, const std::vector<Oid>& types);
+    // Forgets the server statement (its plan no longer fits the tables) and deallocates it.
+    void dropPrepared(const QByteArray& sql, const std::vector<Oid>& types);
+    bool untypedAsText(const QByteArray& sql, const std::vector<Oid>& types) const { return untypedAsText_.contains(preparedKey(sql, types)); }
+    void setUntypedAsText(const QByteArray& sql, const std::vector<Oid>& types)
+    {
+        if (untypedAsText_.size() > 4000)
+            untypedAsText_.clear();
+        untypedAsText_.insert(preparedKey(sql, types));
+    }
 
     friend class PgStatement;
 };
@@ -457,6 +487,29 @@ void PgStatement::start()
     if (!conn_)
         throw DatabaseError(QStringLiteral("The connection of this statement is closed"));
     conn_->beforeCommand(this);
+    // Text binds go untyped so the server reads them as what they meet (a number, a date); where they
+    // meet nothing typed (":x IS NULL", a bare select item) they are text.
+    auto untypedToText = [&] {
+        for (Oid& t : types_)
+            if (t == 0)
+                t = kText;
+    };
+    if (conn_->untypedAsText(sql_, types_))
+        untypedToText();
+    QByteArray name;
+    for (;;) {
+        try {
+            name = conn_->preparedStatement(sql_, types_);
+            break;
+        } catch (const DatabaseError& e) {
+            conn_->afterFailure();
+            if ((e.code() != kIndeterminateType && e.code() != kAmbiguousParameter) || std::find(types_.begin(), types_.end(), Oid(0)) == types_.end())
+                throw;
+            conn_->setUntypedAsText(sql_, types_);
+            untypedToText();
+            conn_->beforeCommand(this);
+        }
+    }
     const int n = int(values_.size());
     std::vector<const char*> values(values_.size());
     std::vector<int> lengths(values_.size());
@@ -465,7 +518,7 @@ void PgStatement::start()
         lengths[size_t(i)] = int(values_[size_t(i)].size());
     }
     PGconn* pg = conn_->handle();
-    if (!PQsendQueryParams(pg, sql_.constData(), n, types_.data(), values.data(), lengths.data(), formats_.data(), 0)) {
+    if (!PQsendQueryPrepared(pg, name.constData(), n, values.data(), lengths.data(), formats_.data(), 0)) {
         const DatabaseError e = serverError(pg, nullptr);
         conn_->afterFailure();
         throw e;
@@ -584,13 +637,11 @@ bool PgStatement::step()
             }
             return true;
         } catch (const DatabaseError& e) {
-            // Text binds go untyped so the server reads them as what they meet (a number, a date);
-            // where they meet nothing typed (":x IS NULL", a bare select item) they are text.
-            if ((e.code() != kIndeterminateType && e.code() != kAmbiguousParameter) || std::find(types_.begin(), types_.end(), Oid(0)) == types_.end())
+            // A table changed under the kept plan so that its columns differ: prepared again, run again.
+            if (e.code() != kFeatureNotSupported || !conn_)
                 throw;
-            for (Oid& t : types_)
-                if (t == 0)
-                    t = kText;
+            conn_->dropPrepared(sql_, types_);
+            described_ = false;
             start();
         }
     }
@@ -823,12 +874,59 @@ void PgConnection::close()
         s->detach();
     live_.clear();
     streaming_ = nullptr;
+    prepared_.clear();   // the server's statements end with its session
     if (cancel_)
         PQfreeCancel(cancel_);
     cancel_ = nullptr;
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;
+}
+
+QByteArray PgConnection::preparedKey(const QByteArray& sql, const std::vector<Oid>& types)
+{
+    QByteArray key = sql;
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    return key;
+}
+
+QByteArray PgConnection::preparedStatement(const QByteArray& sql, const std::vector<Oid>& types)
+{
+    const QByteArray key = preparedKey(sql, types);
+    if (auto it = prepared_.find(key); it != prepared_.end()) {
+        it->used = ++useClock_;
+        return it->name;
+    }
+    if (prepared_.size() >= kMaxPrepared) {
+        auto oldest = prepared_.begin();
+        for (auto it = prepared_.begin(); it != prepared_.end(); ++it)
+            if (it->used < oldest->used)
+                oldest = it;
+        const QByteArray gone = oldest->name;
+        prepared_.erase(oldest);
+        command(("DEALLOCATE " + gone).constData());
+    }
+    const QByteArray name = "ora_" + QByteArray::number(++preparedNames_);
+    if (!PQsendPrepare(conn_, name.constData(), sql.constData(), int(types.size()), types.data()))
+        fail();
+    Result r(nextResult());
+    while (PGresult* rest = nextResult())
+        PQclear(rest);
+    if (!r || PQresultStatus(r.r) != PGRES_COMMAND_OK)
+        fail(r.r);
+    prepared_.insert(key, {name, ++useClock_});
+    return name;
+}
+
+void PgConnection::dropPrepared(const QByteArray& sql, const std::vector<Oid>& types)
+{
+    const auto it = prepared_.find(preparedKey(sql, types));
+    if (it == prepared_.end())
+        return;
+    const QByteArray gone = it->name;
+    prepared_.erase(it);
+    command(("DEALLOCATE " + gone).constData());
 }
 
 PGresult* PgConnection::nextResult()
