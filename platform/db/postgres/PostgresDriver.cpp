@@ -814,8 +814,19 @@ PgConnection::PgConnection(const QStringList& params)
     const QByteArray password = paramLine(params, QStringLiteral("PASSWORD")).toUtf8();
     const QByteArray connectTimeout = QByteArray::number(seconds(params, "CONNECT TIMEOUT", "FOLLOWUP_DB_CONNECT_TIMEOUT", 10));
 
-    std::vector<const char*> keys{"dbname", "application_name", "connect_timeout"};
-    std::vector<const char*> values{urlText.constData(), "followup", connectTimeout.constData()};
+    // A CA file set for the connection means the server must prove who it is with a certificate of that
+    // authority for its host name; the URL's own sslmode and sslrootcert, when it gives them, still win.
+    QString caFile = paramLine(params, QStringLiteral("SSL CA FILE"));
+    if (caFile.isEmpty())
+        caFile = qEnvironmentVariable("FOLLOWUP_DB_SSL_CA_FILE");
+    const QByteArray caPath = caFile.toLocal8Bit();
+    std::vector<const char*> keys, values;
+    if (!caPath.isEmpty()) {
+        keys.insert(keys.end(), {"sslmode", "sslrootcert"});
+        values.insert(values.end(), {"verify-full", caPath.constData()});
+    }
+    keys.insert(keys.end(), {"dbname", "application_name", "connect_timeout"});
+    values.insert(values.end(), {urlText.constData(), "followup", connectTimeout.constData()});
     if (!user.isEmpty() && urlUser.isEmpty()) {
         keys.push_back("user");
         values.push_back(user.constData());
@@ -828,7 +839,12 @@ PgConnection::PgConnection(const QStringList& params)
     values.push_back(nullptr);
     conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        const QString why = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
+        QString why = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
+        if (why.contains(QLatin1String("certificate verify failed")))
+            why = QStringLiteral("o certificado do servidor não é de uma autoridade certificadora confiável (%1). %2")
+                      .arg(caFile.isEmpty() ? QStringLiteral("sslrootcert") : caFile, why);
+        else if (why.contains(QLatin1String("does not match host name")))
+            why = QStringLiteral("o certificado do servidor não é do servidor pedido. %1").arg(why);
         close();
         throw DatabaseError(QStringLiteral("Não foi possível conectar ao servidor de banco de dados: %1").arg(why),
                             kConnectionLost);
