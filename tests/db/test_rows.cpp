@@ -92,3 +92,51 @@ TEST_F(DbTest, ManyRowsKeepTheirValuesThroughEditsAndCancel)
     for (int n : {9999, 10000, 10001, 10002})
         EXPECT_EQ(q.valueAt(n - 1, 1).toString(), expectedName(n)) << n;
 }
+
+// Records of a large result are kept in chunks of a fixed count: inserting, deleting and restoring
+// records shifts all those after them across chunk boundaries, and every record must stay in its place.
+TEST_F(DbTest, EditsShiftRecordsAcrossALargeResultInOrder)
+{
+    const int total = 140000;   // more than one chunk of records
+    exec(QStringLiteral("CREATE TABLE seq (id INTEGER PRIMARY KEY, name TEXT)"));
+    rawExec("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 140000)"
+            " INSERT INTO seq SELECT n, 'n' || n FROM s;");
+    Query q;
+    q.setSql(QStringLiteral("SELECT id, name FROM seq ORDER BY id"));
+    q.cachedUpdates = true;
+    q.open();
+    ASSERT_EQ(q.recordCount(), total);
+    auto idAt = [&](int recNo) { return q.valueAt(recNo - 1, 0).toLongLong(); };
+    Field& id = q.fieldByName(QStringLiteral("id"));
+    Field& name = q.fieldByName(QStringLiteral("name"));
+
+    q.setRecNo(5);
+    q.remove();   // from the first chunk: every later record moves back one place
+    q.setRecNo(131072);
+    q.insert();   // at the start of the second chunk
+    id.setAsInteger(-1);
+    q.post();
+    q.append();
+    id.setAsInteger(-2);
+    q.post();
+    q.setRecNo(135000);
+    q.edit();
+    name.setAsString(QStringLiteral("trocado"));
+    q.post();
+
+    ASSERT_EQ(q.recordCount(), total + 1);
+    const std::pair<int, qint64> shifted[] = {{4, 4},           {5, 6},           {131071, 131072},
+                                              {131072, -1},     {131073, 131073}, {140000, 140000},
+                                              {total + 1, -2}};
+    for (const auto& [recNo, expected] : shifted)
+        EXPECT_EQ(idAt(recNo), expected) << "record " << recNo;
+    EXPECT_EQ(q.valueAt(135000 - 1, 1).toString(), QStringLiteral("trocado"));
+    EXPECT_EQ(name.asString(), QStringLiteral("trocado"));
+
+    q.cancelUpdates();
+    ASSERT_EQ(q.recordCount(), total);
+    for (int n : {1, 4, 5, 6, 131071, 131072, 131073, 134999, 135000, 139999, 140000}) {
+        EXPECT_EQ(idAt(n), n) << "record " << n;
+        EXPECT_EQ(q.valueAt(n - 1, 1).toString(), QStringLiteral("n%1").arg(n)) << "record " << n;
+    }
+}
