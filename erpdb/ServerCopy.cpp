@@ -2,6 +2,7 @@
 #include "erpdb/ServerCopy.h"
 
 #include "erpdb/ServerObjectsPostgres.h"
+#include "erpdb/ServerObjectsPurchasePostgres.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/postgres/CompatSchema.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -233,6 +235,43 @@ void appendValue(QByteArray& out, sqlite3_stmt* s, int c, const Column& col, con
 
 QString quoted(const QString& name) { return name.toLower(); }
 
+// The foreign keys of a file's table as the server writes them ("FOREIGN KEY (...) REFERENCES ..."),
+// with their actions; a key without target columns points at the parent's primary key.
+QStringList foreignKeysOf(sqlite3* db, const QString& table)
+{
+    struct Key {
+        QStringList from, to;
+        QString parent, onUpdate, onDelete;
+    };
+    std::map<qint64, Key> keys;
+    Query q(db, QStringLiteral("SELECT id, seq, \"table\", \"from\", \"to\", on_update, on_delete "
+                               "FROM pragma_foreign_key_list('%1') ORDER BY id, seq").arg(table));
+    while (q.step()) {
+        Key& k = keys[q.integer(0)];
+        k.parent = q.text(2);
+        k.from << quoted(q.text(3));
+        if (sqlite3_column_type(q.stmt(), 4) != SQLITE_NULL && !q.text(4).isEmpty())
+            k.to << quoted(q.text(4));
+        k.onUpdate = q.text(5);
+        k.onDelete = q.text(6);
+    }
+    static const QSet<QString> actions{QStringLiteral("CASCADE"), QStringLiteral("SET NULL"), QStringLiteral("SET DEFAULT"),
+                                       QStringLiteral("RESTRICT")};
+    QStringList out;
+    for (const auto& [id, k] : keys) {
+        (void)id;
+        QString def = QStringLiteral("FOREIGN KEY (%1) REFERENCES %2").arg(k.from.join(QLatin1String(", ")), serverName(k.parent));
+        if (k.to.size() == k.from.size())
+            def += QStringLiteral(" (%1)").arg(k.to.join(QLatin1String(", ")));
+        if (actions.contains(k.onUpdate.toUpper()))
+            def += QStringLiteral(" ON UPDATE ") + k.onUpdate.toUpper();
+        if (actions.contains(k.onDelete.toUpper()))
+            def += QStringLiteral(" ON DELETE ") + k.onDelete.toUpper();
+        out << def;
+    }
+    return out;
+}
+
 } // namespace
 
 QString serverName(const QString& fileName)
@@ -360,6 +399,11 @@ void copyToServer(const QString& databaseFile, const QString& url, const QString
                             .arg(unique ? QStringLiteral("UNIQUE ") : QString(), index.toLower(), serverName(table), cols.join(QLatin1String(", "))));
         }
     }
+    // Foreign keys once the rows are in (each is checked once, over the whole table) and after the
+    // unique indexes a key may point at; the server then refuses what the file refuses.
+    for (const QString& t : tables)
+        for (const QString& key : foreignKeysOf(src, t))
+            server.exec(QStringLiteral("ALTER TABLE %1 ADD %2").arg(serverName(t), key));
     {
         Query q(src, QStringLiteral("SELECT NAME, LAST_VALUE, INCREMENT_BY FROM ORACLE_SEQUENCES ORDER BY NAME"));
         while (q.step()) {
@@ -372,6 +416,7 @@ void copyToServer(const QString& databaseFile, const QString& url, const QString
     }
     report(92, QStringLiteral("funções e usuários"));
     erpdb::installServerObjects(server.handle());
+    erpdb::installPurchaseObjects(server.handle());
     {
         static const QRegularExpression flattened(QStringLiteral("\\b([A-Z][A-Z_]*?)__([A-Z][A-Z_0-9]*)\\b"));
         Query q(src, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view' ORDER BY name"));

@@ -2,6 +2,7 @@
 // The ERP database on a PostgreSQL server, made from a database file: the schemas as real schemas
 // (ORVIK_MAT__ORDEM_COMPRA becomes orvik_mat.ordem_compra), the same columns with the server's types
 // (DATE timestamp, REAL numeric, INTEGER bigint, TEXT varchar, CLOB text, BLOB bytea), keys, indexes,
+// foreign keys with their actions,
 // the sequences at the values the file had handed out, the views, and every row, bulk-loaded with COPY.
 // The server's Oracle built-ins (schema ora_compat) are installed with it.
 #include <QString>

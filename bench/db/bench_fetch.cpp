@@ -1,6 +1,6 @@
 // Fetching a large result through Query versus stepping the same translated statement with the raw
 // SQLite C API, in the same run; and the cost of reopening a statement text already seen versus a new one.
-//   bench_db_fetch [rows]   (default 1000000)
+//   bench_db_fetch [rows] [rounds]   (default 1000000 rows, 5 warm rounds; more rounds on a busy machine)
 #include "platform/db/Database.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/Query.h"
@@ -202,7 +202,7 @@ int main(int argc, char** argv)
     // Cold: the first fetch of each kind in this process (empty date cache, fresh heap).
     const double oursCold = viaQuery(c3);
     const double rawQtCold = viaRawApi(path, true, c2);
-    const int rounds = 5;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     std::vector<double> raw, rawQt, ours;
     for (int round = 0; round < rounds; ++round) {
         raw.push_back(viaRawApi(path, false, c1));

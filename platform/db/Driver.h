@@ -11,14 +11,20 @@
 namespace db {
 
 // A column of the current row as the engine holds it, before any Qt type is built. Text and bytes point
-// into the engine's memory and stay valid only until the statement moves on.
+// into the engine's memory and stay valid only until the statement moves on. Sixteen bytes without
+// padding, so a cell travels in registers and is copied in two moves: integer for Integer (and the index
+// of an Other cell in a row store), real for Real, data and size for Text and Bytes.
 struct RawValue {
-    enum Kind : unsigned char { Null, Integer, Real, Text, Bytes, Other };
-    Kind kind = Null;
-    qint64 integer = 0;
-    double real = 0;
-    const char* data = nullptr;
+    enum Kind : int { Null, Integer, Real, Text, Bytes, Other };
+    RawValue() = default;
+    explicit RawValue(Kind k) : kind(k) {}
+    union {
+        qint64 integer = 0;
+        double real;
+        const char* data;
+    };
     int size = 0;
+    Kind kind = Null;
 };
 
 // The value a raw column gives when read as type (the rule every driver's value() follows).
@@ -46,7 +52,14 @@ public:
     {
         (void)column;
         (void)type;
-        return {RawValue::Other};
+        return RawValue(RawValue::Other);
+    }
+    // The columns of the current row at once, types[c] as for raw(); engines override it to save a
+    // call per column on large results.
+    virtual void rawRow(RawValue* out, const FieldType* types, int columns) const
+    {
+        for (int c = 0; c < columns; ++c)
+            out[c] = raw(c, types[c]);
     }
     // Rows changed by the last execution of an INSERT/UPDATE/DELETE.
     virtual qint64 rowsAffected() const = 0;

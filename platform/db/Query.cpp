@@ -124,12 +124,13 @@ bool Query::Impl::fetchOne()
 void Query::Impl::storeCurrentRow()
 {
     const int n = storedColumns;
-    for (int c = 0; c < n; ++c) {
-        rawCells[size_t(c)] = cursor->raw(c, columnType[size_t(c)]);
-        if (rawCells[size_t(c)].kind == RawValue::Other)
-            otherCells[size_t(c)] = cursor->value(c, columnType[size_t(c)]);
-    }
-    rows.emplace_back(store.add(rawCells.data(), n, otherCells.data()));
+    cursor->rawRow(rawCells.data(), columnType.data(), n);
+    // A cell the driver cannot give raw is taken as a value.
+    auto other = [](void* self, int c) {
+        const Impl& d = *static_cast<const Impl*>(self);
+        return d.cursor->value(c, d.columnType[size_t(c)]);
+    };
+    rows.push_back(Row(store.add(rawCells.data(), n, other, this)));
 }
 
 bool Query::Impl::fetchTo(int index)
@@ -296,7 +297,6 @@ void Query::Impl::openCursor()
     fetchedAll = false;
     storedColumns = columns;
     rawCells.assign(size_t(columns), RawValue());
-    otherCells.assign(size_t(columns), QVariant());
     if (hasRow) {
         storeCurrentRow();   // the first row is already stepped
     } else {
@@ -711,11 +711,14 @@ QVariant Query::currentValue(int fieldIndex) const
 
 bool Query::currentRaw(int fieldIndex, RawValue& out) const
 {
-    const Row* r = d->currentRow();
-    if (!r || r->values() || !r->packed || fieldIndex < 0 || fieldIndex >= d->storedColumns ||
-        d->columnType[size_t(fieldIndex)] == FieldType::Boolean)
+    const Impl& m = *d;
+    // The record an update statement is running for, if any, takes the long way.
+    if (m.applying || size_t(m.cur) >= m.rows.size() || size_t(fieldIndex) >= size_t(m.storedColumns))
         return false;
-    out = d->store.cell(r->packed, d->storedColumns, fieldIndex);
+    const Row& r = m.rows[size_t(m.cur)];
+    if (!r.packed || r.values() || m.columnType[size_t(fieldIndex)] == FieldType::Boolean)
+        return false;
+    RowStore::cell(r.packed, m.storedColumns, fieldIndex, out);
     return out.kind != RawValue::Other;
 }
 

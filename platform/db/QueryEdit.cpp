@@ -96,7 +96,7 @@ void Query::Impl::beginInsert(bool atEnd)
         pos = d.cur < 0 ? 0 : d.cur;
     }
     d.insertFrom = d.cur;
-    d.rows.insert(d.rows.begin() + pos, Row(d.fieldCount()));
+    d.rows.insert(size_t(pos), Row(d.fieldCount()));
     d.cur = pos;
     d.bof = d.eof = false;
     d.modified = false;
@@ -105,7 +105,7 @@ void Query::Impl::beginInsert(bool atEnd)
         if (q.onNewRecord)
             q.onNewRecord(q);
     } catch (...) {
-        d.rows.erase(d.rows.begin() + pos);
+        d.rows.erase(size_t(pos));
         d.cur = d.insertFrom;
         d.state = DataSetState::Browse;
         throw;
@@ -170,7 +170,7 @@ void Query::cancel()
     if (beforeCancel)
         beforeCancel(*this);
     if (d->state == DataSetState::Insert) {
-        d->rows.erase(d->rows.begin() + d->cur);
+        d->rows.erase(size_t(d->cur));
         const int last = int(d->rows.size()) - 1;
         d->cur = std::min(d->insertFrom, last);
         if (d->cur < 0 && last >= 0)
@@ -229,7 +229,7 @@ void Query::remove()
             throw DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
         d->updateObject->apply(UpdateKind::Delete);
     }
-    d->rows.erase(d->rows.begin() + at);
+    d->rows.erase(size_t(at));
     d->fetchTo(at);
     const int count = int(d->rows.size());
     d->eof = at >= count;
@@ -272,8 +272,10 @@ bool Query::updatesPending() const
 {
     if (!d->deleted.empty())
         return true;
-    return std::any_of(d->rows.begin(), d->rows.end(),
-                       [](const Row& r) { return r.status() != RowStatus::Unmodified; });
+    for (const Row& r : d->rows)
+        if (r.status() != RowStatus::Unmodified)
+            return true;
+    return false;
 }
 
 void Query::Impl::applyRow(Row* row, UpdateKind kind)
@@ -368,9 +370,7 @@ void Query::cancelUpdates()
 {
     cancel();
     auto& rows = d->rows;
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const Row& r) { return r.status() == RowStatus::Inserted; }),
-               rows.end());
+    rows.eraseIf([](const Row& r) { return r.status() == RowStatus::Inserted; });
     for (Row& r : rows)
         if (r.status() == RowStatus::Modified) {
             RowChange& c = r.changed();
@@ -389,7 +389,7 @@ void Query::cancelUpdates()
         c.status = RowStatus::Unmodified;
         c.changeSeq = 0;
         c.deletedAt = -1;
-        rows.insert(rows.begin() + at, std::move(r));
+        rows.insert(size_t(at), std::move(r));
     }
     d->deleted.clear();
     if (d->active) {

@@ -2,50 +2,13 @@
 // Internal state of a Query, shared by its source files. Not for use outside the access layer.
 #include "platform/db/Driver.h"
 #include "platform/db/Query.h"
+#include "platform/db/RowList.h"
 #include "platform/db/RowStore.h"
 #include <memory>
 #include <cstddef>
 #include <vector>
 
 namespace db {
-
-enum class RowStatus : unsigned char { Unmodified, Modified, Inserted, Deleted };
-
-using Values = std::unique_ptr<QVariant[]>;
-
-// What a record carries once it is edited: its values as QVariants and its cached change. Most fetched
-// records never get one, which keeps a record of a large result at two words.
-struct RowChange {
-    Values values;   // when set, the record's values (packed is then stale)
-    Values original;
-    quint64 changeSeq = 0;   // order of the first cached change
-    int deletedAt = -1;      // position a cached delete took it from
-    RowStatus status = RowStatus::Unmodified;
-};
-
-// One record: as fetched (packed, in the query's row store) until a change needs its values as QVariants,
-// and the values as read while a cached change waits.
-struct Row {
-    explicit Row(int n) : change(new RowChange) { change->values.reset(new QVariant[size_t(n)]); }
-    explicit Row(const std::byte* fetched) : packed(fetched) {}
-    Row(Row&&) noexcept = default;
-    Row& operator=(Row&&) noexcept = default;
-    const std::byte* packed = nullptr;
-    std::unique_ptr<RowChange> change;
-
-    // The change, made on first need.
-    RowChange& changed()
-    {
-        if (!change)
-            change.reset(new RowChange);
-        return *change;
-    }
-    QVariant* values() const { return change ? change->values.get() : nullptr; }
-    const QVariant* original() const { return change ? change->original.get() : nullptr; }
-    RowStatus status() const { return change ? change->status : RowStatus::Unmodified; }
-    quint64 changeSeq() const { return change ? change->changeSeq : 0; }
-    int deletedAt() const { return change ? change->deletedAt : -1; }
-};
 
 struct Query::Impl {
     Query* q = nullptr;
@@ -70,11 +33,10 @@ struct Query::Impl {
     RowStore store;
     int storedColumns = 0;              // columns per packed row
     std::vector<RawValue> rawCells;     // one fetched row on its way into the store
-    std::vector<QVariant> otherCells;
     void storeCurrentRow();
 
-    // Row pointers stay valid only while rows is not resized.
-    std::vector<Row> rows;
+    // Row pointers stay valid while rows are only fetched; an insert or delete moves the records after it.
+    RowList rows;
     std::vector<Row> deleted;   // cached deletes waiting to be applied
     int cur = -1;
     bool bof = true;

@@ -12,7 +12,7 @@ namespace db {
 QVariant valueOf(const RawValue& raw, FieldType type)
 {
     const bool number = raw.kind == RawValue::Integer || raw.kind == RawValue::Real;
-    const double real = raw.kind == RawValue::Integer ? double(raw.integer) : raw.real;
+    const double real = raw.kind == RawValue::Integer ? double(raw.integer) : number ? raw.real : 0;
     auto text = [&] { return QString::fromUtf8(raw.data, raw.size); };
     if (raw.kind == RawValue::Null)
         return {};
@@ -55,7 +55,6 @@ QVariant valueOf(const RawValue& raw, FieldType type)
 namespace {
 
 constexpr size_t kFirstBlock = 8 * 1024;
-constexpr size_t kLargeBlock = 2 * 1024 * 1024;   // a huge page where the system gives them on request
 
 // A row: columns words of 8 bytes, then columns tags, then the text and bytes the words point at
 // (offset from the row's start in the low half of the slot, length in the high half).
@@ -63,25 +62,32 @@ size_t headerSize(int columns) { return (size_t(columns) * 9 + 7) & ~size_t(7); 
 
 } // namespace
 
+void* allocateHugeBlock()
+{
+    void* block = std::aligned_alloc(kHugeBlock, kHugeBlock);
+    if (!block)
+        throw std::bad_alloc();
+    // One fault for the block instead of 512.
+    madvise(block, kHugeBlock, MADV_HUGEPAGE);
+    return block;
+}
+
 void RowStore::Free::operator()(std::byte* p) const { std::free(p); }
 
 std::byte* RowStore::allocate(size_t bytes)
 {
     if (free_ < bytes) {
-        nextBlock_ = nextBlock_ == 0 ? kFirstBlock : std::min(nextBlock_ * 2, kLargeBlock);
+        nextBlock_ = nextBlock_ == 0 ? kFirstBlock : std::min(nextBlock_ * 2, kHugeBlock);
         size_t size = std::max(bytes, nextBlock_);
         std::byte* block = nullptr;
-        if (size == kLargeBlock) {
-            // Large results fault in one huge page instead of 512 small ones.
-            block = static_cast<std::byte*>(std::aligned_alloc(kLargeBlock, kLargeBlock));
-            if (block)
-                madvise(block, kLargeBlock, MADV_HUGEPAGE);
+        if (size == kHugeBlock) {
+            block = static_cast<std::byte*>(allocateHugeBlock());
         } else {
             size = (size + 7) & ~size_t(7);
             block = static_cast<std::byte*>(std::malloc(size));
+            if (!block)
+                throw std::bad_alloc();
         }
-        if (!block)
-            throw std::bad_alloc();
         blocks_.emplace_back(block);
         next_ = block;
         free_ = size;
@@ -92,63 +98,40 @@ std::byte* RowStore::allocate(size_t bytes)
     return p;
 }
 
-const std::byte* RowStore::add(const RawValue* cells, int columns, const QVariant* others)
+const std::byte* RowStore::add(const RawValue* cells, int columns, OtherValue other, void* context)
 {
-    size_t bytes = headerSize(columns);
+    auto carriesBytes = [](RawValue::Kind k) { return k == RawValue::Text || k == RawValue::Bytes; };
+    const size_t header = headerSize(columns);
+    size_t bytes = header;
     for (int c = 0; c < columns; ++c)
-        if (cells[c].kind == RawValue::Text || cells[c].kind == RawValue::Bytes)
-            bytes += size_t(cells[c].size);
-    bytes = (bytes + 7) & ~size_t(7);
-    std::byte* row = allocate(bytes);
-    auto* words = reinterpret_cast<quint64*>(row);
+        bytes += carriesBytes(cells[c].kind) ? size_t(cells[c].size) : 0;
+    std::byte* row = allocate((bytes + 7) & ~size_t(7));
     auto* tags = reinterpret_cast<unsigned char*>(row + size_t(columns) * 8);
-    size_t at = headerSize(columns);
+    size_t at = header;
     for (int c = 0; c < columns; ++c) {
         const RawValue& v = cells[c];
-        tags[c] = v.kind;
-        switch (v.kind) {
-        case RawValue::Integer: std::memcpy(&words[c], &v.integer, 8); break;
-        case RawValue::Real: std::memcpy(&words[c], &v.real, 8); break;
-        case RawValue::Text:
-        case RawValue::Bytes:
+        quint64 word;
+        if (carriesBytes(v.kind)) {
             if (v.size > 0)
                 std::memcpy(row + at, v.data, size_t(v.size));
-            words[c] = quint64(at) | quint64(quint32(v.size)) << 32;
+            word = quint64(at) | quint64(quint32(v.size)) << 32;
             at += size_t(v.size);
-            break;
-        case RawValue::Other:
-            words[c] = others_.size();
-            others_.push_back(others[c]);
-            break;
-        default: words[c] = 0; break;
+        } else if (v.kind == RawValue::Other) {
+            word = others_.size();
+            others_.push_back(other(context, c));
+        } else {
+            std::memcpy(&word, &v.integer, 8);   // the integer's or the real's bits; 0 for NULL
         }
+        std::memcpy(row + size_t(c) * 8, &word, 8);
+        tags[c] = static_cast<unsigned char>(v.kind);
     }
     return row;
 }
 
-RawValue RowStore::cell(const std::byte* row, int columns, int column) const
-{
-    const auto* words = reinterpret_cast<const quint64*>(row);
-    const auto* tags = reinterpret_cast<const unsigned char*>(row + size_t(columns) * 8);
-    RawValue v;
-    v.kind = RawValue::Kind(tags[column]);
-    switch (v.kind) {
-    case RawValue::Integer: std::memcpy(&v.integer, &words[column], 8); break;
-    case RawValue::Real: std::memcpy(&v.real, &words[column], 8); break;
-    case RawValue::Text:
-    case RawValue::Bytes:
-        v.data = reinterpret_cast<const char*>(row) + (words[column] & 0xffffffffu);
-        v.size = int(words[column] >> 32);
-        break;
-    case RawValue::Other: v.integer = qint64(words[column]); break;
-    default: break;
-    }
-    return v;
-}
-
 QVariant RowStore::value(const std::byte* row, int columns, int column, FieldType type) const
 {
-    const RawValue v = cell(row, columns, column);
+    RawValue v;
+    cell(row, columns, column, v);
     if (v.kind == RawValue::Other)
         return others_[size_t(v.integer)];
     return valueOf(v, type);

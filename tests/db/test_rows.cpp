@@ -92,3 +92,92 @@ TEST_F(DbTest, ManyRowsKeepTheirValuesThroughEditsAndCancel)
     for (int n : {9999, 10000, 10001, 10002})
         EXPECT_EQ(q.valueAt(n - 1, 1).toString(), expectedName(n)) << n;
 }
+
+// Records of a large result are kept in chunks of a fixed count: inserting, deleting and restoring
+// records shifts all those after them across chunk boundaries, and every record must stay in its place.
+TEST_F(DbTest, EditsShiftRecordsAcrossALargeResultInOrder)
+{
+    const int total = 140000;   // more than one chunk of records
+    exec(QStringLiteral("CREATE TABLE seq (id INTEGER PRIMARY KEY, name TEXT)"));
+    rawExec("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 140000)"
+            " INSERT INTO seq SELECT n, 'n' || n FROM s;");
+    Query q;
+    q.setSql(QStringLiteral("SELECT id, name FROM seq ORDER BY id"));
+    q.cachedUpdates = true;
+    q.open();
+    ASSERT_EQ(q.recordCount(), total);
+    auto idAt = [&](int recNo) { return q.valueAt(recNo - 1, 0).toLongLong(); };
+    Field& id = q.fieldByName(QStringLiteral("id"));
+    Field& name = q.fieldByName(QStringLiteral("name"));
+
+    q.setRecNo(5);
+    q.remove();   // from the first chunk: every later record moves back one place
+    q.setRecNo(131072);
+    q.insert();   // at the start of the second chunk
+    id.setAsInteger(-1);
+    q.post();
+    q.append();
+    id.setAsInteger(-2);
+    q.post();
+    q.setRecNo(135000);
+    q.edit();
+    name.setAsString(QStringLiteral("trocado"));
+    q.post();
+
+    ASSERT_EQ(q.recordCount(), total + 1);
+    const std::pair<int, qint64> shifted[] = {{4, 4},           {5, 6},           {131071, 131072},
+                                              {131072, -1},     {131073, 131073}, {140000, 140000},
+                                              {total + 1, -2}};
+    for (const auto& [recNo, expected] : shifted)
+        EXPECT_EQ(idAt(recNo), expected) << "record " << recNo;
+    EXPECT_EQ(q.valueAt(135000 - 1, 1).toString(), QStringLiteral("trocado"));
+    EXPECT_EQ(name.asString(), QStringLiteral("trocado"));
+
+    q.cancelUpdates();
+    ASSERT_EQ(q.recordCount(), total);
+    for (int n : {1, 4, 5, 6, 131071, 131072, 131073, 134999, 135000, 139999, 140000}) {
+        EXPECT_EQ(idAt(n), n) << "record " << n;
+        EXPECT_EQ(q.valueAt(n - 1, 1).toString(), QStringLiteral("n%1").arg(n)) << "record " << n;
+    }
+}
+
+// A result still being read is read to its end into memory when another statement starts (so that it
+// lets go of the engine's snapshot). Its later rows must read exactly as rows read straight from the
+// engine, numbers in text fields included.
+TEST_F(DbTest, RowsReadAheadReadAsRowsFromTheEngine)
+{
+    exec(QStringLiteral("CREATE TABLE mix (id INTEGER, k INTEGER, r REAL, t TEXT, d DATE, b BLOB)"));
+    rawExec("INSERT INTO mix VALUES (1, 1, 1.5, 'um', 45327.75, x'01'),"
+            " (2, 22, 2.25, 'Ação', 45000, NULL), (3, 333, 3.0, NULL, NULL, x'00ff'),"
+            " (4, NULL, 1e20, '', 45327.5, 'texto')");
+    auto open = [](Query& q) {
+        q.addField(QStringLiteral("ID"), FieldType::Integer);
+        q.addField(QStringLiteral("K"), FieldType::String);   // numbers read as text
+        q.addField(QStringLiteral("R"), FieldType::String);
+        q.setSql(QStringLiteral("SELECT id, k, r, t, d, b, k AS kn, r AS rn FROM mix ORDER BY id"));
+        q.open();
+    };
+    Query direct, ahead;
+    open(direct);
+    open(ahead);
+    Query other;   // starting it makes both open results read ahead; direct is read to its end first
+    ASSERT_EQ(direct.recordCount(), 4);
+    other.setSql(QStringLiteral("SELECT COUNT(*) FROM mix"));
+    other.open();
+    EXPECT_EQ(other.field(0).asInteger(), 4);
+    EXPECT_EQ(ahead.fetchedCount(), 1) << "the second result must still be on its first row";
+    ASSERT_EQ(ahead.recordCount(), 4);
+    for (int row = 1; row <= 4; ++row) {
+        direct.setRecNo(row);
+        ahead.setRecNo(row);
+        for (int f = 0; f < direct.fieldCount(); ++f) {
+            const Field& a = ahead.field(f);
+            const Field& d = direct.field(f);
+            EXPECT_EQ(a.value(), d.value()) << "row " << row << " field " << d.fieldName().toStdString();
+            EXPECT_EQ(a.asString(), d.asString()) << "row " << row << " field " << d.fieldName().toStdString();
+        }
+    }
+    direct.setRecNo(2);
+    EXPECT_EQ(direct.fieldByName(QStringLiteral("K")).asString(), QStringLiteral("22"));
+    EXPECT_EQ(direct.fieldByName(QStringLiteral("R")).asString(), QStringLiteral("2.25"));
+}

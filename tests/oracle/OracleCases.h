@@ -64,6 +64,14 @@ inline const std::vector<OracleCase>& oracleCases()
          "2023/7|0|6;2024/1|15|6;2024/2|5|6"},
         {"SELECT NUMERO_ORDEM_COMPRA FROM ORVIK_MAT.ORDEM_COMPRA MINUS SELECT 1 FROM DUAL ORDER BY 1", "2;7"},
         {"SELECT COUNT(*) FROM ORVIK_MAT.FORNECEDOR WHERE RAZAO_SOCIAL LIKE 'beta%' OR RAZAO_SOCIAL LIKE 'ÓTICA%'", "1"},
+        // LIKE has no escape character unless the statement names one: a backslash is an ordinary character
+        {"SELECT CASE WHEN 'a\\b' LIKE 'a\\b' THEN 1 ELSE 0 END, CASE WHEN 'a\\xyz' LIKE 'a\\%' THEN 1 ELSE 0 END, "
+         "CASE WHEN 'ab' LIKE 'a\\b' THEN 1 ELSE 0 END, CASE WHEN 'a\\b' NOT LIKE 'a' || '\\' || 'b' THEN 1 ELSE 0 END, "
+         "CASE WHEN 'A\\B' LIKE UPPER('a\\_') THEN 1 ELSE 0 END FROM DUAL",
+         "1|1|0|0|1"},
+        {"SELECT CASE WHEN 'a_b' LIKE 'a!_b' ESCAPE '!' THEN 1 ELSE 0 END, CASE WHEN 'axb' LIKE 'a!_b' ESCAPE '!' THEN 1 ELSE 0 END, "
+         "(SELECT COUNT(*) FROM ORVIK_MAT.FORNECEDOR WHERE CIDADE || '\\' LIKE '%\\' AND CODIGO_FORNECEDOR > 0) FROM DUAL",
+         "1|0|2"},
     };
     return cases;
 }

@@ -3,6 +3,7 @@
 // that already holds the ERP is refused untouched.
 #include "erpdb/DemoData.h"
 #include "erpdb/ServerCopy.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Errors.h"
 #include "tests/common/PgTestServer.h"
 #include <QTemporaryDir>
@@ -79,21 +80,48 @@ QStringList serverRows(PGconn* pg, const QString& table, const QStringList& colu
     return rows;
 }
 
-TEST(PgDemoData, TheServerHoldsWhatTheFileHolds)
-{
-    pgtest::Database server;
-    PGTEST_REQUIRE_SERVER(server);
-    QTemporaryDir dir;
-    erpdb::DemoOptions o;
-    o.outFile = dir.filePath(QStringLiteral("demo.db"));
-    o.seed = 7;
-    o.today = QDate(2025, 6, 15);
-    erpdb::generateDemoDatabase(o);
-    erpdb::copyToServer(o.outFile, server.url());
+// One demo file (seed 7) and its copy on the server, shared by the cases below.
+class PgDemoData : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new pgtest::Database;
+        dir = new QTemporaryDir;
+        if (!server->available())
+            return;
+        erpdb::DemoOptions o;
+        o.outFile = dir->filePath(QStringLiteral("demo.db"));
+        o.seed = 7;
+        o.today = QDate(2025, 6, 15);
+        try {
+            erpdb::generateDemoDatabase(o);
+            erpdb::copyToServer(o.outFile, server->url());
+        } catch (const std::exception& e) {
+            setupError = e.what();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        delete dir;
+    }
+    void SetUp() override
+    {
+        PGTEST_REQUIRE_SERVER(*server);
+        ASSERT_TRUE(setupError.empty()) << setupError;
+    }
+    static QString file() { return dir->filePath(QStringLiteral("demo.db")); }
 
+    static inline pgtest::Database* server = nullptr;
+    static inline QTemporaryDir* dir = nullptr;
+    static inline std::string setupError;
+};
+
+TEST_F(PgDemoData, TheServerHoldsWhatTheFileHolds)
+{
     sqlite3* file = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(o.outFile.toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    PGconn* pg = PQconnectdb(server.url().toUtf8().constData());
+    ASSERT_EQ(sqlite3_open_v2(PgDemoData::file().toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    PGconn* pg = PQconnectdb(server->url().toUtf8().constData());
     ASSERT_EQ(PQstatus(pg), CONNECTION_OK);
 
     sqlite3_stmt* tables = nullptr;
@@ -139,15 +167,86 @@ TEST(PgDemoData, TheServerHoldsWhatTheFileHolds)
         PQclear(r);
     }
     sqlite3_finalize(seq);
+
+    // Every foreign key of the file is a constraint on the server.
+    sqlite3_stmt* keys = nullptr;
+    sqlite3_prepare_v2(file, "SELECT COUNT(DISTINCT m.name || '/' || f.id) FROM sqlite_master m, pragma_foreign_key_list(m.name) f "
+                             "WHERE m.type = 'table'", -1, &keys, nullptr);
+    ASSERT_EQ(sqlite3_step(keys), SQLITE_ROW);
+    const qint64 fileKeys = sqlite3_column_int64(keys, 0);
+    sqlite3_finalize(keys);
+    PGresult* r = PQexec(pg, "SELECT COUNT(*) FROM pg_constraint c JOIN pg_namespace n ON n.oid = c.connamespace "
+                             "WHERE c.contype = 'f' AND n.nspname LIKE 'orvik%'");
+    EXPECT_GT(fileKeys, 50);
+    EXPECT_EQ(QByteArray(PQgetvalue(r, 0, 0)).toLongLong(), fileKeys);
+    PQclear(r);
     PQfinish(pg);
     sqlite3_close(file);
 
     // Loading again is refused, and nothing is added.
     try {
-        erpdb::copyToServer(o.outFile, server.url());
+        erpdb::copyToServer(PgDemoData::file(), server->url());
         ADD_FAILURE() << "a second load was accepted";
     } catch (const db::DatabaseError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("já contém o ERP"))) << e.what();
+    }
+}
+
+// The same writes on the file and on its copy: the server refuses what the file refuses (a missing
+// parent, a parent still referenced, through one-column and two-column keys), lets a two-column key
+// with one NULL pass as the file does, and deletes dependent rows where the key cascades.
+TEST_F(PgDemoData, ForeignKeysRefuseWhatTheFileRefuses)
+{
+    struct Case {
+        const char* write;
+        bool refused;
+        const char* check;   // read after the write, in the same transaction
+    };
+    const Case cases[] = {
+        {"INSERT INTO ORVIK_FIN.INDICE_VALOR (CODIGO_INDICE, DATA, VALOR) VALUES (999, SYSDATE, 1)", true, nullptr},
+        {"INSERT INTO ORVIK_MAT.ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL) "
+         "SELECT 99999999, 1900, MIN(NUMERO_ORDEM_COMPRA), MIN(CODIGO_MATERIAL) FROM ORVIK_MAT.ITEM_COMPRA",
+         true, nullptr},
+        {"DELETE ORVIK_MAT.ORDEM_COMPRA WHERE (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) IN "
+         "(SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA FROM ORVIK_MAT.ITEM_COMPRA WHERE ID_ITEM_COMPRA = 1)",
+         true, nullptr},
+        {"UPDATE ORVIK_MAT.ITEM_COMPRA SET CODIGO_MATERIAL = -5 WHERE ID_ITEM_COMPRA = 1", true, nullptr},
+        {"UPDATE ORVIK_MAT.ORDEM_COMPRA SET ANO_PROCESSO = 1900, NUMERO_PROCESSO = NULL", false,
+         "SELECT COUNT(*) FROM ORVIK_MAT.ORDEM_COMPRA WHERE ANO_PROCESSO = 1900"},
+        {"DELETE ORVIK_MAT.ITEM_COMPRA I WHERE EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA_ENTREGA_FUTURA F WHERE F.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA) "
+         "AND NOT EXISTS (SELECT 1 FROM ORVIK_MAT.LOTE_VALIDADE L WHERE L.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA) "
+         "AND NOT EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA_CUSTO C WHERE C.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA) "
+         "AND NOT EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_NOTA_ENTRADA N WHERE N.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA)",
+         false, "SELECT COUNT(*) FROM ORVIK_MAT.ITEM_COMPRA_ENTREGA_FUTURA"},
+        {"DELETE ORVIK.USUARIO WHERE USUARIO = 'ESTAGIARIO'", false, "SELECT COUNT(*) FROM ORVIK.USUARIO_EMPRESA WHERE USUARIO = 'ESTAGIARIO'"},
+    };
+    auto run = [](db::Connection& c, const Case& k) -> std::string {
+        c.startTransaction();
+        std::string out;
+        try {
+            auto w = c.prepare(QString::fromUtf8(k.write));
+            w->step();
+            out = "changed " + std::to_string(w->rowsAffected());
+            if (k.check) {
+                auto q = c.prepare(QString::fromUtf8(k.check));
+                q->step();
+                out += ", then " + q->value(0, db::FieldType::Integer).toString().toStdString();
+            }
+        } catch (const db::DatabaseError& e) {
+            // Only the key may refuse: any other failure would hide what is being compared.
+            out = e.message().contains(QLatin1String("foreign key"), Qt::CaseInsensitive) ? "refused" : "failed: " + e.message().toStdString();
+        }
+        c.rollback();
+        return out;
+    };
+    auto onFile = db::findDriver(QStringLiteral("SQLITE"))->open({QStringLiteral("SERVER NAME=") + PgDemoData::file()});
+    auto onServer = db::findDriver(QStringLiteral("POSTGRESQL"))->open({QStringLiteral("SERVER NAME=") + server->url()});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.write);
+        const std::string fileOutcome = run(*onFile, k);
+        EXPECT_EQ(fileOutcome == "refused", k.refused) << fileOutcome;
+        EXPECT_NE(fileOutcome.rfind("changed 0", 0), 0u) << "the case changes nothing";
+        EXPECT_EQ(run(*onServer, k), fileOutcome);
     }
 }
 

@@ -75,6 +75,77 @@ TEST_F(PgDriver, AResultBeingReadSurvivesOtherStatementsOnTheConnection)
     EXPECT_EQ(grid->value(0, db::FieldType::Unknown).toInt(), 1);
 }
 
+// A large result closed after a few rows: the server stops making it (the rows it made draw on a sequence,
+// which no rollback resets) instead of sending it all, and the connection and its transaction go on.
+TEST_F(PgDriver, AResultClosedHalfReadStopsOnTheServer)
+{
+    server.exec(QStringLiteral("CREATE SEQUENCE orvik_mat.sq_linha; "
+                               "CREATE TABLE orvik_mat.cem AS SELECT g AS n FROM generate_series(1, 100) g"));
+    const QString million = QStringLiteral("SELECT ORVIK_MAT.SQ_LINHA.NEXTVAL, A.N FROM ORVIK_MAT.CEM A, ORVIK_MAT.CEM B, ORVIK_MAT.CEM C");
+    conn->startTransaction();
+    exec(*conn, QStringLiteral("UPDATE ORVIK_MAT.NUMEROS SET TEXTO = 'antes' WHERE N = 1"));
+    {
+        auto big = conn->prepare(million);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(big->step());
+        // A reset stops it too, and it runs again from its first row.
+        big->reset();
+        ASSERT_TRUE(big->step());
+        EXPECT_EQ(big->value(1, db::FieldType::Integer).toInt(), 1);
+    }
+    EXPECT_LT(scalar(*conn, QStringLiteral("SELECT ORVIK_MAT.SQ_LINHA.CURRVAL FROM DUAL")).toLongLong(), 1000000);
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT TEXTO FROM ORVIK_MAT.NUMEROS WHERE N = 1")).toString(), QStringLiteral("antes"));
+    conn->commit();
+    // Outside a transaction as well; a small result read to its end is not disturbed.
+    {
+        auto big = conn->prepare(million);
+        ASSERT_TRUE(big->step());
+    }
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT.NUMEROS WHERE TEXTO = 'antes'")).toInt(), 1);
+    EXPECT_LT(scalar(*conn, QStringLiteral("SELECT ORVIK_MAT.SQ_LINHA.CURRVAL FROM DUAL")).toLongLong(), 1000000);
+}
+
+// A statement run again is neither parsed nor planned again: the server keeps one statement per text and
+// parameter types, a bounded number of them per connection; a table changed under a kept plan gives its new
+// columns, inside a transaction as well.
+TEST_F(PgDriver, StatementsRunAgainReuseWhatTheServerPrepared)
+{
+    for (int n : {1, 2, 3}) {
+        auto st = conn->prepare(QStringLiteral("SELECT /*reuso*/ TEXTO FROM ORVIK_MAT.NUMEROS WHERE N = :n"));
+        st->bind(0, n, db::FieldType::Integer);
+        ASSERT_TRUE(st->step());
+        EXPECT_EQ(st->value(0, db::FieldType::String).toString(), QStringLiteral("n%1").arg(n));
+    }
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) || '/' || SUM(GENERIC_PLANS + CUSTOM_PLANS) FROM PG_PREPARED_STATEMENTS "
+                                           "WHERE STATEMENT LIKE 'SELECT /*reuso*/%'")).toString(),
+              QStringLiteral("1/3"));
+    for (int n = 1; n <= 300; ++n)
+        EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT N FROM ORVIK_MAT.NUMEROS WHERE N = %1").arg(n)).toInt(), n);
+    const int kept = scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM PG_PREPARED_STATEMENTS")).toInt();
+    EXPECT_GT(kept, 50);
+    EXPECT_LT(kept, 300);
+
+    exec(*conn, QStringLiteral("INSERT INTO ORVIK_MAT.ANEXO (ID, VALOR) VALUES (1, 2.5)"));
+    const QString all = QStringLiteral("SELECT * FROM ORVIK_MAT.ANEXO");
+    for (int run = 0; run < 2; ++run) {
+        auto st = conn->prepare(all);
+        ASSERT_TRUE(st->step());
+        EXPECT_EQ(st->columnCount(), 4);
+    }
+    server.exec(QStringLiteral("ALTER TABLE orvik_mat.anexo ADD COLUMN nota varchar(10) DEFAULT 'nova'"));
+    conn->startTransaction();
+    exec(*conn, QStringLiteral("UPDATE ORVIK_MAT.NUMEROS SET TEXTO = 'dentro' WHERE N = 2"));
+    {
+        auto st = conn->prepare(all);
+        ASSERT_TRUE(st->step());
+        ASSERT_EQ(st->columnCount(), 5);
+        EXPECT_EQ(st->columnName(4), QStringLiteral("NOTA"));
+        EXPECT_EQ(st->value(4, db::FieldType::String).toString(), QStringLiteral("nova"));
+    }
+    conn->commit();
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT TEXTO FROM ORVIK_MAT.NUMEROS WHERE N = 2")).toString(), QStringLiteral("dentro"));
+}
+
 TEST_F(PgDriver, ValuesKeepTheirTypesBothWays)
 {
     const QByteArray bytes("\x00\x01\xff\x7f' \\", 7);

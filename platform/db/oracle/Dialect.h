@@ -37,6 +37,9 @@ public:
     virtual QString currentUser() const = 0;
     // Whether a sub-query in FROM needs a name of its own; the alias given to one that has none.
     virtual bool derivedTablesNeedAlias() const = 0;
+    // Written after a LIKE pattern that names no ESCAPE: Oracle's LIKE has no escape character unless
+    // one is given. Empty where the engine's LIKE already has none.
+    virtual QString likeWithoutEscape() const { return {}; }
 };
 
 const Dialect& sqliteDialect();

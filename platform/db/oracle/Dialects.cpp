@@ -112,6 +112,8 @@ public:
     }
     QString currentUser() const override { return QStringLiteral("ora_user()"); }
     bool derivedTablesNeedAlias() const override { return true; }
+    // PostgreSQL's LIKE takes a backslash as its escape unless told otherwise: 'a\b' would match "ab".
+    QString likeWithoutEscape() const override { return QStringLiteral(" ESCAPE ''"); }
 };
 
 } // namespace

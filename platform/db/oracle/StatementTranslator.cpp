@@ -794,6 +794,23 @@ QString Emitter::emitRange(int a, int b)
                 fail(QStringLiteral("MERGE is not supported"));
             if (w == QLatin1String("RETURNING"))
                 fail(QStringLiteral("RETURNING ... INTO is not supported"));
+            if (w == QLatin1String("LIKE") && !d_.likeWithoutEscape().isEmpty()) {
+                // The pattern is the chain of terms after LIKE (|| binds tighter than LIKE); without an
+                // ESCAPE of its own it gets the engine's "no escape character".
+                std::vector<std::pair<int, int>> terms;
+                std::vector<int> ops;
+                bool divides = false;
+                parseChain(k + 1, b, terms, ops, divides);
+                if (!terms.empty()) {
+                    const int e = terms.back().second;
+                    out += t.text + emitRange(k + 1, e);
+                    if (!word(e, "ESCAPE", b))
+                        out += d_.likeWithoutEscape();
+                    k = e;
+                    prevOperand = true;
+                    continue;
+                }
+            }
             if (w == QLatin1String("CASE"))
                 plainUntil = k + 1;   // the branches are expressions of their own
             out += t.text;

@@ -1,7 +1,8 @@
 // The server engine over libpq. Every text is Oracle SQL translated for PostgreSQL (cached per text);
 // results stream row by row (single-row mode), so a grid over a large result opens at once and reads
 // on as it scrolls. A connection runs one command at a time: a result still being read when another
-// statement starts is read to its end into memory first, as the embedded driver does.
+// statement starts is read to its end into memory first, as the embedded driver does; a result closed
+// half-read is stopped on the server instead.
 #include "platform/db/postgres/PostgresDriver.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/Driver.h"
@@ -12,6 +13,7 @@
 #include "platform/db/postgres/CompatSchema.h"
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QTimeZone>
 #include <cerrno>
@@ -51,6 +53,9 @@ const int kCanceled = codeOf("57014");
 const int kIndeterminateType = codeOf("42P18");
 const int kAmbiguousParameter = codeOf("42P08");
 const int kConnectionLost = codeOf("08006");
+// What a kept plan gives when a table changed under it so that the result's columns differ ("cached plan
+// must not change result type"), among other features the server does not have.
+const int kFeatureNotSupported = codeOf("0A000");
 
 QString paramLine(const QStringList& lines, const QString& name)
 {
@@ -192,6 +197,7 @@ private:
     bool nextRow();
     void describe(const PGresult* r);
     void finishStream();
+    void abandonStream();
 
     PgConnection* conn_;
     std::shared_ptr<const oracle::Translation> t_;
@@ -330,6 +336,7 @@ private:
         }
     }
     void close();
+    static QByteArray preparedKey(const QByteArray& sql, const std::vector<Oid>& types);
 
     PGconn* conn_ = nullptr;
     PGcancel* cancel_ = nullptr;
@@ -340,6 +347,31 @@ private:
     PgStatement* streaming_ = nullptr;
     std::unordered_set<PgStatement*> live_;
     QHash<QString, std::shared_ptr<const oracle::Translation>> translations_;
+    // Named server statements, one per translated text and parameter types: a statement run again is
+    // neither parsed nor planned again (the server keeps its plan as long as it fits). At most
+    // kMaxPrepared per connection, the least recently used deallocated first; they end with the connection.
+    struct Prepared {
+        QByteArray name;
+        quint64 used = 0;
+    };
+    static constexpr int kMaxPrepared = 256;
+    QHash<QByteArray, Prepared> prepared_;
+    QSet<QByteArray> untypedAsText_;   // texts whose untyped binds the server could not place
+    quint64 useClock_ = 0, preparedNames_ = 0;
+
+public:
+    // The server statement for sql with these parameter types, prepared on first use (throws the
+    // server's error when it cannot be).
+    QByteArray preparedStatement(const QByteArray& sql, const std::vector<Oid>& types);
+    // Forgets the server statement (its plan no longer fits the tables) and deallocates it.
+    void dropPrepared(const QByteArray& sql, const std::vector<Oid>& types);
+    bool untypedAsText(const QByteArray& sql, const std::vector<Oid>& types) const { return untypedAsText_.contains(preparedKey(sql, types)); }
+    void setUntypedAsText(const QByteArray& sql, const std::vector<Oid>& types)
+    {
+        if (untypedAsText_.size() > 4000)
+            untypedAsText_.clear();
+        untypedAsText_.insert(preparedKey(sql, types));
+    }
 
     friend class PgStatement;
 };
@@ -376,9 +408,8 @@ PgStatement::~PgStatement()
 {
     if (conn_) {
         if (streaming_) {
-            // The rest of the result is of no use; the connection must still read past it.
             try {
-                finishStream();
+                abandonStream();
             } catch (...) {
             }
         }
@@ -456,6 +487,29 @@ void PgStatement::start()
     if (!conn_)
         throw DatabaseError(QStringLiteral("The connection of this statement is closed"));
     conn_->beforeCommand(this);
+    // Text binds go untyped so the server reads them as what they meet (a number, a date); where they
+    // meet nothing typed (":x IS NULL", a bare select item) they are text.
+    auto untypedToText = [&] {
+        for (Oid& t : types_)
+            if (t == 0)
+                t = kText;
+    };
+    if (conn_->untypedAsText(sql_, types_))
+        untypedToText();
+    QByteArray name;
+    for (;;) {
+        try {
+            name = conn_->preparedStatement(sql_, types_);
+            break;
+        } catch (const DatabaseError& e) {
+            conn_->afterFailure();
+            if ((e.code() != kIndeterminateType && e.code() != kAmbiguousParameter) || std::find(types_.begin(), types_.end(), Oid(0)) == types_.end())
+                throw;
+            conn_->setUntypedAsText(sql_, types_);
+            untypedToText();
+            conn_->beforeCommand(this);
+        }
+    }
     const int n = int(values_.size());
     std::vector<const char*> values(values_.size());
     std::vector<int> lengths(values_.size());
@@ -464,7 +518,7 @@ void PgStatement::start()
         lengths[size_t(i)] = int(values_[size_t(i)].size());
     }
     PGconn* pg = conn_->handle();
-    if (!PQsendQueryParams(pg, sql_.constData(), n, types_.data(), values.data(), lengths.data(), formats_.data(), 0)) {
+    if (!PQsendQueryPrepared(pg, name.constData(), n, values.data(), lengths.data(), formats_.data(), 0)) {
         const DatabaseError e = serverError(pg, nullptr);
         conn_->afterFailure();
         throw e;
@@ -501,6 +555,31 @@ void PgStatement::finishStream()
 {
     while (streaming_)
         nextRow();
+}
+
+// The rest of the result is of no use. When more rows follow, the server is asked to stop making them
+// and only what is already on its way is read past, so closing a large result half-read costs little.
+// Stopped, the query fails on the server: inside a transaction that undoes only the query itself.
+// A result whose next message is its end is read to it, so a one-row call is never stopped late.
+void PgStatement::abandonStream()
+{
+    bool failed = false;
+    if (PGresult* r = conn_->nextResult()) {
+        const bool more = PQresultStatus(r) == PGRES_SINGLE_TUPLE;
+        failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
+        PQclear(r);
+        if (more)
+            conn_->cancel();
+        while (PGresult* rest = conn_->nextResult()) {
+            failed = failed || PQresultStatus(rest) == PGRES_FATAL_ERROR;
+            PQclear(rest);
+        }
+    }
+    conn_->takeCancel();
+    streaming_ = false;
+    conn_->streamEnds(this);
+    if (failed)
+        conn_->afterFailure();
 }
 
 // One step of the stream: true with row_ set, or false at its end.
@@ -558,13 +637,11 @@ bool PgStatement::step()
             }
             return true;
         } catch (const DatabaseError& e) {
-            // Text binds go untyped so the server reads them as what they meet (a number, a date);
-            // where they meet nothing typed (":x IS NULL", a bare select item) they are text.
-            if ((e.code() != kIndeterminateType && e.code() != kAmbiguousParameter) || std::find(types_.begin(), types_.end(), Oid(0)) == types_.end())
+            // A table changed under the kept plan so that its columns differ: prepared again, run again.
+            if (e.code() != kFeatureNotSupported || !conn_)
                 throw;
-            for (Oid& t : types_)
-                if (t == 0)
-                    t = kText;
+            conn_->dropPrepared(sql_, types_);
+            described_ = false;
             start();
         }
     }
@@ -602,7 +679,7 @@ void PgStatement::readAhead()
 void PgStatement::reset()
 {
     if (streaming_ && conn_)
-        finishStream();
+        abandonStream();
     row_ = Result();
     ahead_.clear();
     failure_.reset();
@@ -737,8 +814,19 @@ PgConnection::PgConnection(const QStringList& params)
     const QByteArray password = paramLine(params, QStringLiteral("PASSWORD")).toUtf8();
     const QByteArray connectTimeout = QByteArray::number(seconds(params, "CONNECT TIMEOUT", "FOLLOWUP_DB_CONNECT_TIMEOUT", 10));
 
-    std::vector<const char*> keys{"dbname", "application_name", "connect_timeout"};
-    std::vector<const char*> values{urlText.constData(), "followup", connectTimeout.constData()};
+    // A CA file set for the connection means the server must prove who it is with a certificate of that
+    // authority for its host name; the URL's own sslmode and sslrootcert, when it gives them, still win.
+    QString caFile = paramLine(params, QStringLiteral("SSL CA FILE"));
+    if (caFile.isEmpty())
+        caFile = qEnvironmentVariable("FOLLOWUP_DB_SSL_CA_FILE");
+    const QByteArray caPath = caFile.toLocal8Bit();
+    std::vector<const char*> keys, values;
+    if (!caPath.isEmpty()) {
+        keys.insert(keys.end(), {"sslmode", "sslrootcert"});
+        values.insert(values.end(), {"verify-full", caPath.constData()});
+    }
+    keys.insert(keys.end(), {"dbname", "application_name", "connect_timeout"});
+    values.insert(values.end(), {urlText.constData(), "followup", connectTimeout.constData()});
     if (!user.isEmpty() && urlUser.isEmpty()) {
         keys.push_back("user");
         values.push_back(user.constData());
@@ -751,7 +839,12 @@ PgConnection::PgConnection(const QStringList& params)
     values.push_back(nullptr);
     conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        const QString why = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
+        QString why = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
+        if (why.contains(QLatin1String("certificate verify failed")))
+            why = QStringLiteral("o certificado do servidor não é de uma autoridade certificadora confiável (%1). %2")
+                      .arg(caFile.isEmpty() ? QStringLiteral("sslrootcert") : caFile, why);
+        else if (why.contains(QLatin1String("does not match host name")))
+            why = QStringLiteral("o certificado do servidor não é do servidor pedido. %1").arg(why);
         close();
         throw DatabaseError(QStringLiteral("Não foi possível conectar ao servidor de banco de dados: %1").arg(why),
                             kConnectionLost);
@@ -797,12 +890,59 @@ void PgConnection::close()
         s->detach();
     live_.clear();
     streaming_ = nullptr;
+    prepared_.clear();   // the server's statements end with its session
     if (cancel_)
         PQfreeCancel(cancel_);
     cancel_ = nullptr;
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;
+}
+
+QByteArray PgConnection::preparedKey(const QByteArray& sql, const std::vector<Oid>& types)
+{
+    QByteArray key = sql;
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    return key;
+}
+
+QByteArray PgConnection::preparedStatement(const QByteArray& sql, const std::vector<Oid>& types)
+{
+    const QByteArray key = preparedKey(sql, types);
+    if (auto it = prepared_.find(key); it != prepared_.end()) {
+        it->used = ++useClock_;
+        return it->name;
+    }
+    if (prepared_.size() >= kMaxPrepared) {
+        auto oldest = prepared_.begin();
+        for (auto it = prepared_.begin(); it != prepared_.end(); ++it)
+            if (it->used < oldest->used)
+                oldest = it;
+        const QByteArray gone = oldest->name;
+        prepared_.erase(oldest);
+        command(("DEALLOCATE " + gone).constData());
+    }
+    const QByteArray name = "ora_" + QByteArray::number(++preparedNames_);
+    if (!PQsendPrepare(conn_, name.constData(), sql.constData(), int(types.size()), types.data()))
+        fail();
+    Result r(nextResult());
+    while (PGresult* rest = nextResult())
+        PQclear(rest);
+    if (!r || PQresultStatus(r.r) != PGRES_COMMAND_OK)
+        fail(r.r);
+    prepared_.insert(key, {name, ++useClock_});
+    return name;
+}
+
+void PgConnection::dropPrepared(const QByteArray& sql, const std::vector<Oid>& types)
+{
+    const auto it = prepared_.find(preparedKey(sql, types));
+    if (it == prepared_.end())
+        return;
+    const QByteArray gone = it->name;
+    prepared_.erase(it);
+    command(("DEALLOCATE " + gone).constData());
 }
 
 PGresult* PgConnection::nextResult()

@@ -8,6 +8,10 @@
 //   PASSWORD           kept in memory only; otherwise libpq looks in PGPASSWORD, PGPASSFILE or ~/.pgpass
 //   STATEMENT TIMEOUT  seconds a statement may run (or FOLLOWUP_DB_STATEMENT_TIMEOUT; 0: no limit)
 //   CONNECT TIMEOUT    seconds to wait for the server (default 10)
+//   SSL CA FILE        the authority the server's certificate must come from (or FOLLOWUP_DB_SSL_CA_FILE);
+//                      the connection is then encrypted and the certificate checked against the host name
+//                      (sslmode=verify-full) unless the URL says otherwise; without it libpq's default
+//                      applies (TLS when the server offers it, unchecked; PGSSLROOTCERT, sslmode in the URL)
 //   PINNED CLOCK       dd/mm/yyyy hh:nn:ss that SYSDATE gives, for tests
 #include <QString>
 #include <memory>

@@ -109,7 +109,7 @@ struct Cell {
     int storage = SQLITE_NULL;
     qint64 integer = 0;
     double real = 0;
-    QByteArray bytes;   // text (UTF-8) or blob
+    QByteArray bytes;   // text (UTF-8) or blob; for a number, the engine's text of it
 };
 
 // The rest of a result read into memory, so that its statement no longer holds a read snapshot.
@@ -226,6 +226,7 @@ public:
     }
     QVariant value(int column, FieldType type) const override;
     RawValue raw(int column, FieldType type) const override;
+    void rawRow(RawValue* out, const FieldType* types, int columns) const override;
     qint64 rowsAffected() const override { return affected_; }
     bool readOnly() const override { return stmt_ && sqlite3_stmt_readonly(stmt_) != 0; }
     void reset() override
@@ -293,9 +294,11 @@ public:
 
     [[noreturn]] void fail() const { throw engineError(db_); }
     void release(const QByteArray& key, sqlite3_stmt* stmt, SqliteStatement* owner);
+    // The clock is read only once the engine reports progress: a step of a large result that needs
+    // no watching costs no clock read.
     void stepStarts()
     {
-        stepStart_ = std::chrono::steady_clock::now();
+        stepTimed_ = false;
         interrupted_ = false;
     }
     // Whether the watcher stopped the last step (also when a server function saw it first).
@@ -342,6 +345,7 @@ private:
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
     std::chrono::steady_clock::time_point stepStart_;
+    bool stepTimed_ = false;   // stepStart_ set for the running step
     bool interrupted_ = false;
     QHash<QString, Cached> translations_;
     QHash<QByteArray, sqlite3_stmt*> idle_;
@@ -454,7 +458,8 @@ void SqliteStatement::readAhead()
                 cell.integer = sqlite3_column_int64(stmt_, c);
             else if (cell.storage == SQLITE_FLOAT)
                 cell.real = sqlite3_column_double(stmt_, c);
-            else if (cell.storage != SQLITE_NULL)
+            // A number keeps the engine's text of it too, for a text field reading it.
+            if (cell.storage != SQLITE_NULL)
                 cell.bytes = EngineColumn{stmt_, c}.blob();
         }
     };
@@ -481,61 +486,88 @@ QVariant SqliteStatement::value(int column, FieldType type) const
     return typedValue(EngineColumn{stmt_, column}, type);
 }
 
-RawValue SqliteStatement::raw(int column, FieldType type) const
+namespace {
+
+bool readsAsText(FieldType type) { return type == FieldType::String || type == FieldType::Memo; }
+
+// A value of the engine's row without Qt types; a text column takes numbers as the engine writes them.
+// Inlined into the row loop: it runs for every cell of every fetched row.
+[[gnu::always_inline]] inline RawValue rawOf(sqlite3_value* value, FieldType type)
 {
-    const bool text = type == FieldType::String || type == FieldType::Memo;
     RawValue v;
-    if (ahead_) {
-        const Cell& cell = ahead_->rows[ahead_->current][size_t(column)];
-        switch (cell.storage) {
-        case SQLITE_NULL: return v;
-        case SQLITE_INTEGER:
-            if (text)
-                return {RawValue::Other};   // value() has the rule for a number read as text
-            v.kind = RawValue::Integer;
-            v.integer = cell.integer;
-            return v;
-        case SQLITE_FLOAT:
-            if (text)
-                return {RawValue::Other};
-            v.kind = RawValue::Real;
-            v.real = cell.real;
-            return v;
-        default:
-            v.kind = cell.storage == SQLITE_BLOB ? RawValue::Bytes : RawValue::Text;
-            v.data = cell.bytes.constData();
-            v.size = int(cell.bytes.size());
-            return v;
-        }
-    }
-    sqlite3_stmt* s = stmt_;
-    switch (sqlite3_column_type(s, column)) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_NULL: return v;
     case SQLITE_INTEGER:
-        if (type != FieldType::String && type != FieldType::Memo) {
-            v.kind = RawValue::Integer;
-            v.integer = sqlite3_column_int64(s, column);
-            return v;
-        }
-        break;   // text columns take numbers as the engine writes them
+        if (readsAsText(type))
+            break;
+        v.kind = RawValue::Integer;
+        v.integer = sqlite3_value_int64(value);
+        return v;
     case SQLITE_FLOAT:
-        if (type != FieldType::String && type != FieldType::Memo) {
-            v.kind = RawValue::Real;
-            v.real = sqlite3_column_double(s, column);
-            return v;
-        }
-        break;
+        if (readsAsText(type))
+            break;
+        v.kind = RawValue::Real;
+        v.real = sqlite3_value_double(value);
+        return v;
     case SQLITE_BLOB:
         v.kind = RawValue::Bytes;
-        v.data = static_cast<const char*>(sqlite3_column_blob(s, column));
-        v.size = sqlite3_column_bytes(s, column);
+        v.data = static_cast<const char*>(sqlite3_value_blob(value));
+        v.size = sqlite3_value_bytes(value);
         return v;
     default: break;
     }
     v.kind = RawValue::Text;
-    v.data = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-    v.size = sqlite3_column_bytes(s, column);
+    v.data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    v.size = sqlite3_value_bytes(value);
     return v;
+}
+
+RawValue rawOf(const Cell& cell, FieldType type)
+{
+    RawValue v;
+    switch (cell.storage) {
+    case SQLITE_NULL: return v;
+    case SQLITE_INTEGER:
+        if (readsAsText(type))
+            break;
+        v.kind = RawValue::Integer;
+        v.integer = cell.integer;
+        return v;
+    case SQLITE_FLOAT:
+        if (readsAsText(type))
+            break;
+        v.kind = RawValue::Real;
+        v.real = cell.real;
+        return v;
+    default: break;
+    }
+    v.kind = cell.storage == SQLITE_BLOB ? RawValue::Bytes : RawValue::Text;
+    v.data = cell.bytes.constData();
+    v.size = int(cell.bytes.size());
+    return v;
+}
+
+} // namespace
+
+RawValue SqliteStatement::raw(int column, FieldType type) const
+{
+    if (ahead_)
+        return rawOf(ahead_->rows[ahead_->current][size_t(column)], type);
+    return rawOf(sqlite3_column_value(stmt_, column), type);
+}
+
+// The engine's values of the row are read directly: the column calls would check the statement and the
+// connection's error state once per column.
+void SqliteStatement::rawRow(RawValue* out, const FieldType* types, int columns) const
+{
+    if (ahead_) {
+        const std::vector<Cell>& row = ahead_->rows[ahead_->current];
+        for (int c = 0; c < columns; ++c)
+            out[c] = rawOf(row[size_t(c)], types[c]);
+        return;
+    }
+    for (int c = 0; c < columns; ++c)
+        out[c] = rawOf(sqlite3_column_value(stmt_, c), types[c]);
 }
 
 SqliteConnection::SqliteConnection(const QStringList& params)
@@ -625,6 +657,10 @@ int SqliteConnection::progress(void* self)
     if (!hasStatementWatcher())
         return 0;
     auto* c = static_cast<SqliteConnection*>(self);
+    if (!c->stepTimed_) {
+        c->stepStart_ = std::chrono::steady_clock::now();
+        c->stepTimed_ = true;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - c->stepStart_).count();
     if (askStatementWatcher(seconds))
         c->interrupted_ = true;
