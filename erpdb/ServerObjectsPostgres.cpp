@@ -51,7 +51,7 @@ BEGIN
   SELECT * INTO u FROM orvik.usuario WHERE usuario = upper(session_user::text) AND ativo = 1;
   IF NOT FOUND THEN RETURN 0; END IF;
   SELECT p.permitido INTO permitido FROM orvik.usuario_permissao p
-   WHERE p.usuario = u.usuario AND upper(p.formulario) = upper(btrim(formulario)) AND upper(p.acao) = a;
+   WHERE p.usuario = u.usuario AND upper(p.formulario) = upper(btrim(pkg_orvik__verifica_permissao.formulario)) AND upper(p.acao) = a;
   IF FOUND THEN RETURN CASE WHEN permitido = 1 THEN 1 ELSE 0 END; END IF;
   RETURN CASE a WHEN 'INSERT' THEN 1 - u.no_insert WHEN 'UPDATE' THEN 1 - u.no_update WHEN 'DELETE' THEN 1 - u.no_delete ELSE 1 END;
 END $$;

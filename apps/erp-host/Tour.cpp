@@ -90,11 +90,22 @@ int columnCaptioned(const QAbstractItemView* view, const QString& caption)
     throw HostError(QStringLiteral("the tour found no column %1 on %2").arg(caption, view->objectName()).toStdString());
 }
 
+// Reads a grid's rows to the end, as scrolling through it does: a grid holds only the rows read so far, and
+// on a server they arrive as the grid asks for them.
+int allRows(const QAbstractItemView* view)
+{
+    QAbstractItemModel* m = view->model();
+    while (m->canFetchMore({}))
+        m->fetchMore({});
+    return m->rowCount();
+}
+
 // Puts the grid on the row whose column shows the text, as a click on it does; false when no row does.
 bool goToRow(QAbstractItemView* view, int column, const QString& text)
 {
+    const int rows = allRows(view);
     const QAbstractItemModel* m = view->model();
-    for (int r = 0; r < m->rowCount(); ++r) {
+    for (int r = 0; r < rows; ++r) {
         const QModelIndex at = m->index(r, column);
         if (at.data().toString().trimmed() == text) {
             view->setCurrentIndex(at);
@@ -185,8 +196,9 @@ QString supplierWithDistribution(std::int32_t connection, const QAbstractItemVie
         QStringLiteral("         WHERE C.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA) = 2"),
     });
     QString found;
+    const int rows = allRows(suppliers);
     const QAbstractItemModel* m = suppliers->model();
-    for (int r = 0; r < m->rowCount() && found.isEmpty(); ++r) {
+    for (int r = 0; r < rows && found.isEmpty(); ++r) {
         const QString code = m->index(r, codeColumn).data().toString().trimmed();
         q.close();
         q.paramByName(QStringLiteral("fornecedor")).setAsFloat(code.toDouble());
@@ -438,7 +450,7 @@ QStringList runTour(const QString& folder, std::int32_t connection)
         const int orderColumn = columnCaptioned(orders, QStringLiteral("O.Compra"));
         ItemsWorthShowing items;
         QString chosen;
-        for (int r = 0; r < orders->model()->rowCount() && chosen.isEmpty(); ++r) {
+        for (int r = 0, rows = allRows(orders); r < rows && chosen.isEmpty(); ++r) {
             const QString order = orders->model()->index(r, orderColumn).data().toString().trimmed();
             items = itemsOf(connection, order);
             if (!items.lotMaterial.isEmpty() && !items.sizeMaterial.isEmpty())
@@ -507,7 +519,7 @@ QStringList runTour(const QString& folder, std::int32_t connection)
         // then one of its distribution rows with "Modifica", and leaves both without saving.
         QString distributed;
         QString material;
-        for (int r = 0; r < orders->model()->rowCount() && distributed.isEmpty(); ++r) {
+        for (int r = 0, rows = allRows(orders); r < rows && distributed.isEmpty(); ++r) {
             const QString order = orders->model()->index(r, orderColumn).data().toString().trimmed();
             material = distributedMaterialOf(connection, order);
             if (!material.isEmpty())

@@ -29,23 +29,6 @@ using namespace purchasetest;
 
 namespace {
 
-// Types into one cell of a grid as a user does: the first key opens the cell's editor, Enter writes the text
-// into the field.
-void typeInCell(ui::DataGrid* grid, int column, const QString& text)
-{
-    activate(grid->window());
-    grid->setFocus();
-    grid->setSelectedIndex(column);
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, nullptr);
-    ASSERT_NE(editor, grid) << "no editor for column " << column;
-    if (text.size() > 1)
-        QTest::keyClicks(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-}
-
-
 // Picks the row whose column `field` holds `key` in the next lookup dialog.
 void chooseInLookup(const QString& field, const QVariant& key, int tries = 200)
 {

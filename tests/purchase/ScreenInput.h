@@ -1,6 +1,8 @@
 #pragma once
-// Real input for the purchase screens shown offscreen: activation, modal dialogs, typing and radio choices.
+// Real input for the purchase screens shown offscreen: activation, modal dialogs, typing into edits and grid
+// cells, and radio choices.
 #include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/DataGrid.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -40,6 +42,22 @@ inline void typeInto(QWidget* w, const QString& text)
         e->selectAll();
     QTest::keyClicks(w, text);
     QTest::keyClick(w, Qt::Key_Tab);
+}
+
+// Types into one cell of a grid as a user does: the first key opens the cell's editor, Enter writes the text
+// into the field.
+inline void typeInCell(ui::DataGrid* grid, int column, const QString& text)
+{
+    activate(grid->window());
+    grid->setFocus();
+    grid->setSelectedIndex(column);
+    QTest::keyClick(grid, text.at(0).toLatin1());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, grid) << "no editor for column " << column;
+    if (text.size() > 1)
+        QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
 }
 
 // Clicks a radio button on its indicator (a click beside its text does not choose it).
