@@ -366,14 +366,16 @@ TEST_F(PgWriteOff, AccountingInconsistenciesAreKeptForTheSessionThatFailed)
     EXPECT_FALSE(orderRows(serverDb(), {order}).first().contains(QStringLiteral("|NULL|NULL|NULL|")));
 }
 
-// Buyers' processes at once on the server: write-offs, reversals and deliveries of the same orders. The
-// only failures are the rules' own refusals, and the rows agree with each other at the end.
+// Buyers' processes at once on the server: write-offs, reversals (some refused by the accounting) and
+// deliveries of the same orders. The only failures are the rules' own refusals, and the rows agree with
+// each other at the end.
 TEST_F(PgWriteOff, SeveralBuyersWriteOffReopenAndAddDeliveriesAtOnce)
 {
     const QString closed = closedBefore();
     const Order first = pick([](const QStringList& c) { return open(c) && notes(c) > 0; });
     const Order second = pick([&](const QStringList& c) { return open(c) && redispatched(c); });
     const Order reopened = pick([&](const QStringList& c) { return !writtenOff(c).isEmpty() && writtenOff(c) >= closed; });
+    const Order postedInClosedPeriod = pick([&](const QStringList& c) { return !writtenOff(c).isEmpty() && writtenOff(c) < closed; });
     auto d = connect(file);
     const QStringList item = rows(QStringLiteral("SELECT I.ID_ITEM_COMPRA, I.QUANTIDADE FROM ORVIK_MAT.ITEM_COMPRA I"
                                                  " WHERE I.ANO_ORDEM_COMPRA = :ANO AND I.NUMERO_ORDEM_COMPRA = :NUMERO AND I.APROVADO = 1"
@@ -390,31 +392,39 @@ TEST_F(PgWriteOff, SeveralBuyersWriteOffReopenAndAddDeliveriesAtOnce)
     const QStringList deliveries{QStringLiteral("deliveries"), QStringLiteral("--order"), first.key(), QStringLiteral("--add"),
                                  QStringLiteral("--item"), itemId, QStringLiteral("--quantity"), QStringLiteral("1"),
                                  QStringLiteral("--date"), QDate::currentDate().addDays(20).toString(QStringLiteral("dd/MM/yyyy"))};
-    std::vector<std::function<Outcome()>> jobs;
+    enum Kind { WriteOffFirst, WriteOffSecond, ReopenSecond, Reopen, ReopenClosed, Delivery };
+    std::vector<std::pair<Kind, std::function<Outcome()>>> jobs;
     for (int i = 0; i < 3; ++i) {
-        jobs.push_back([&] { return writeOff(first, serverDb()); });
-        jobs.push_back([&] { return writeOff(second, serverDb()); });
-        jobs.push_back([&] { return reopen(reopened, serverDb()); });
+        jobs.emplace_back(WriteOffFirst, [&] { return writeOff(first, serverDb()); });
+        jobs.emplace_back(WriteOffSecond, [&] { return writeOff(second, serverDb()); });
+        jobs.emplace_back(Reopen, [&] { return reopen(reopened, serverDb()); });
     }
-    for (int i = 0; i < 2; ++i)
-        jobs.push_back([&] { return reopen(second, serverDb()); });
+    for (int i = 0; i < 2; ++i) {
+        jobs.emplace_back(ReopenSecond, [&] { return reopen(second, serverDb()); });
+        jobs.emplace_back(ReopenClosed, [&] { return reopen(postedInClosedPeriod, serverDb()); });
+    }
     for (int i = 0; i < ordered + 2; ++i)
-        jobs.push_back([&] { return cli(deliveries, serverDb()); });
+        jobs.emplace_back(Delivery, [&] { return cli(deliveries, serverDb()); });
 
     std::vector<Outcome> results(jobs.size());
     std::vector<std::thread> threads;
     for (size_t j = 0; j < jobs.size(); ++j)
-        threads.emplace_back([&, j] { results[j] = jobs[j](); });
+        threads.emplace_back([&, j] { results[j] = jobs[j].second(); });
     for (auto& t : threads)
         t.join();
 
     int added = 0, firstWrittenOff = 0;
     for (size_t j = 0; j < jobs.size(); ++j) {
         const Outcome& r = results[j];
-        const bool delivery = j >= jobs.size() - size_t(ordered + 2);
+        const Kind kind = jobs[j].first;
+        if (kind == ReopenClosed) {
+            // The accounting refuses every one of them, each with its own message.
+            EXPECT_TRUE(r.code == 1 && r.err.contains(QStringLiteral("ORA-20900: CTB_ONLINE: "))) << r.err.toStdString();
+            continue;
+        }
         if (r.code == 0) {
-            added += delivery;
-            firstWrittenOff += j < 9 && j % 3 == 0;
+            added += kind == Delivery;
+            firstWrittenOff += kind == WriteOffFirst;
             continue;
         }
         EXPECT_EQ(r.code, 1) << r.err.toStdString();
@@ -427,9 +437,9 @@ TEST_F(PgWriteOff, SeveralBuyersWriteOffReopenAndAddDeliveriesAtOnce)
 
     // Only write-offs of the first order, only reversals of the reopened one; every order's write-off
     // columns set or cleared together, with the redispatch letter that goes with them.
-    const QStringList after = orderRows(serverDb(), {first, second, reopened});
+    const QStringList after = orderRows(serverDb(), {first, second, reopened, postedInClosedPeriod});
     auto orderLine = [&](int n) {
-        const QString prefix = QStringList{first.key(), second.key(), reopened.key()}[n].replace(u'/', u'|') + u'|';
+        const QString prefix = QStringList{first.key(), second.key(), reopened.key(), postedInClosedPeriod.key()}[n].replace(u'/', u'|') + u'|';
         for (const QString& line : after)
             if (line.startsWith(prefix))
                 return line;
@@ -438,6 +448,7 @@ TEST_F(PgWriteOff, SeveralBuyersWriteOffReopenAndAddDeliveriesAtOnce)
     const QString writeOffColumns = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("|COMPRADOR|") + kJustification;
     EXPECT_TRUE(orderLine(0).contains(writeOffColumns)) << orderLine(0).toStdString();
     EXPECT_TRUE(orderLine(2).contains(QStringLiteral("|NULL|NULL|NULL|"))) << orderLine(2).toStdString();
+    EXPECT_FALSE(orderLine(3).contains(QStringLiteral("|NULL|NULL|NULL|"))) << orderLine(3).toStdString();
     const QString s = orderLine(1);
     EXPECT_TRUE(s.endsWith(writeOffColumns + QStringLiteral("|C")) || (s.contains(QStringLiteral("|NULL|NULL|NULL|")) && !s.endsWith(u'C')))
         << s.toStdString();
