@@ -114,13 +114,19 @@ QVariant Field::value() const { return dataSet_ ? dataSet_->currentValue(index_)
 QVariant Field::oldValue() const { return dataSet_ ? dataSet_->currentOldValue(index_) : QVariant(); }
 
 // The quick reads below give what value() would, straight from a fetched record's cell, for the cases
-// where no conversion rule applies; anything else goes the long way.
-bool Field::fetchedCell(RawValue& raw) const { return dataSet_ && dataSet_->currentRaw(index_, raw); }
+// where no conversion rule applies; anything else goes the long way. A file-local helper, so that the
+// compiler inlines it into every quick read.
+static bool quickCell(const Field& f, RawValue& raw)
+{
+    return f.dataSet() && f.dataSet()->currentRaw(f.index(), raw);
+}
+
+bool Field::fetchedCell(RawValue& raw) const { return quickCell(*this, raw); }
 
 bool Field::isNull() const
 {
     RawValue raw;
-    if (fetchedCell(raw))
+    if (quickCell(*this, raw))
         return raw.kind == RawValue::Null;
     return value().isNull();
 }
@@ -146,7 +152,7 @@ void Field::setValue(const QVariant& v)
 QString Field::asString() const
 {
     RawValue raw;
-    if (type_ != FieldType::Date && type_ != FieldType::DateTime && fetchedCell(raw)) {
+    if (type_ != FieldType::Date && type_ != FieldType::DateTime && quickCell(*this, raw)) {
         if (raw.kind == RawValue::Text)
             return QString::fromUtf8(raw.data, raw.size);
         if (raw.kind == RawValue::Null)
@@ -167,7 +173,7 @@ QString Field::asString() const
 double Field::asFloat() const
 {
     RawValue raw;
-    if (type_ != FieldType::Date && type_ != FieldType::DateTime && fetchedCell(raw)) {
+    if (type_ != FieldType::Date && type_ != FieldType::DateTime && quickCell(*this, raw)) {
         if (raw.kind == RawValue::Real)
             return raw.real;
         if (raw.kind == RawValue::Integer)
@@ -206,7 +212,7 @@ qint64 Field::asInteger() const
 QDateTime Field::asDateTime() const
 {
     RawValue raw;
-    if ((type_ == FieldType::Date || type_ == FieldType::DateTime) && fetchedCell(raw)) {
+    if ((type_ == FieldType::Date || type_ == FieldType::DateTime) && quickCell(*this, raw)) {
         if (raw.kind == RawValue::Real)
             return cachedFromDayNumber(raw.real);
         if (raw.kind == RawValue::Integer)

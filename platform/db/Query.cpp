@@ -125,10 +125,12 @@ void Query::Impl::storeCurrentRow()
 {
     const int n = storedColumns;
     cursor->rawRow(rawCells.data(), columnType.data(), n);
-    for (int c = 0; c < n; ++c)
-        if (rawCells[size_t(c)].kind == RawValue::Other)
-            otherCells[size_t(c)] = cursor->value(c, columnType[size_t(c)]);
-    rows.push_back(Row(store.add(rawCells.data(), n, otherCells.data())));
+    // A cell the driver cannot give raw is taken as a value.
+    auto other = [](void* self, int c) {
+        const Impl& d = *static_cast<const Impl*>(self);
+        return d.cursor->value(c, d.columnType[size_t(c)]);
+    };
+    rows.push_back(Row(store.add(rawCells.data(), n, other, this)));
 }
 
 bool Query::Impl::fetchTo(int index)
@@ -295,7 +297,6 @@ void Query::Impl::openCursor()
     fetchedAll = false;
     storedColumns = columns;
     rawCells.assign(size_t(columns), RawValue());
-    otherCells.assign(size_t(columns), QVariant());
     if (hasRow) {
         storeCurrentRow();   // the first row is already stepped
     } else {

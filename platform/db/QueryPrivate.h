@@ -33,7 +33,6 @@ struct Query::Impl {
     RowStore store;
     int storedColumns = 0;              // columns per packed row
     std::vector<RawValue> rawCells;     // one fetched row on its way into the store
-    std::vector<QVariant> otherCells;
     void storeCurrentRow();
 
     // Row pointers stay valid while rows are only fetched; an insert or delete moves the records after it.

@@ -98,36 +98,32 @@ std::byte* RowStore::allocate(size_t bytes)
     return p;
 }
 
-const std::byte* RowStore::add(const RawValue* cells, int columns, const QVariant* others)
+const std::byte* RowStore::add(const RawValue* cells, int columns, OtherValue other, void* context)
 {
-    size_t bytes = headerSize(columns);
+    auto carriesBytes = [](RawValue::Kind k) { return k == RawValue::Text || k == RawValue::Bytes; };
+    const size_t header = headerSize(columns);
+    size_t bytes = header;
     for (int c = 0; c < columns; ++c)
-        if (cells[c].kind == RawValue::Text || cells[c].kind == RawValue::Bytes)
-            bytes += size_t(cells[c].size);
-    bytes = (bytes + 7) & ~size_t(7);
-    std::byte* row = allocate(bytes);
-    auto* words = reinterpret_cast<quint64*>(row);
+        bytes += carriesBytes(cells[c].kind) ? size_t(cells[c].size) : 0;
+    std::byte* row = allocate((bytes + 7) & ~size_t(7));
     auto* tags = reinterpret_cast<unsigned char*>(row + size_t(columns) * 8);
-    size_t at = headerSize(columns);
+    size_t at = header;
     for (int c = 0; c < columns; ++c) {
         const RawValue& v = cells[c];
-        tags[c] = static_cast<unsigned char>(v.kind);
-        switch (v.kind) {
-        case RawValue::Integer: std::memcpy(&words[c], &v.integer, 8); break;
-        case RawValue::Real: std::memcpy(&words[c], &v.real, 8); break;
-        case RawValue::Text:
-        case RawValue::Bytes:
+        quint64 word;
+        if (carriesBytes(v.kind)) {
             if (v.size > 0)
                 std::memcpy(row + at, v.data, size_t(v.size));
-            words[c] = quint64(at) | quint64(quint32(v.size)) << 32;
+            word = quint64(at) | quint64(quint32(v.size)) << 32;
             at += size_t(v.size);
-            break;
-        case RawValue::Other:
-            words[c] = others_.size();
-            others_.push_back(others[c]);
-            break;
-        default: words[c] = 0; break;
+        } else if (v.kind == RawValue::Other) {
+            word = others_.size();
+            others_.push_back(other(context, c));
+        } else {
+            std::memcpy(&word, &v.integer, 8);   // the integer's or the real's bits; 0 for NULL
         }
+        std::memcpy(row + size_t(c) * 8, &word, 8);
+        tags[c] = static_cast<unsigned char>(v.kind);
     }
     return row;
 }

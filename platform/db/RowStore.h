@@ -17,8 +17,9 @@ void* allocateHugeBlock();
 
 class RowStore {
 public:
-    // Copies one row out of the engine. Cells of kind Other take their value from others (same order).
-    const std::byte* add(const RawValue* cells, int columns, const QVariant* others);
+    // Copies one row out of the engine. A cell of kind Other takes its value from other(context, column).
+    using OtherValue = QVariant (*)(void* context, int column);
+    const std::byte* add(const RawValue* cells, int columns, OtherValue other, void* context);
     // The stored cell of a row, in the form the engine gave it (a Text or Bytes cell points into the store).
     // Inline and written field by field: fields read every cell of a large result through it, and a
     // cell built whole on the stack and copied costs a stalled load per read.
@@ -28,16 +29,11 @@ public:
         std::memcpy(&word, row + size_t(column) * 8, 8);
         const auto kind = RawValue::Kind(static_cast<unsigned char>(row[size_t(columns) * 8 + size_t(column)]));
         out.kind = kind;
-        switch (kind) {
-        case RawValue::Integer:
-        case RawValue::Other: out.integer = qint64(word); break;
-        case RawValue::Real: std::memcpy(&out.real, &word, 8); break;
-        case RawValue::Text:
-        case RawValue::Bytes:
+        if (kind == RawValue::Text || kind == RawValue::Bytes) {
             out.data = reinterpret_cast<const char*>(row) + (word & 0xffffffffu);
             out.size = int(word >> 32);
-            break;
-        default: break;
+        } else {
+            std::memcpy(&out.integer, &word, 8);   // the integer's or the real's bits; an Other's index
         }
     }
     // Stored cell read as type; Other cells come back as they were given.

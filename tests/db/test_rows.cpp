@@ -140,3 +140,44 @@ TEST_F(DbTest, EditsShiftRecordsAcrossALargeResultInOrder)
         EXPECT_EQ(q.valueAt(n - 1, 1).toString(), QStringLiteral("n%1").arg(n)) << "record " << n;
     }
 }
+
+// A result still being read is read to its end into memory when another statement starts (so that it
+// lets go of the engine's snapshot). Its later rows must read exactly as rows read straight from the
+// engine, numbers in text fields included.
+TEST_F(DbTest, RowsReadAheadReadAsRowsFromTheEngine)
+{
+    exec(QStringLiteral("CREATE TABLE mix (id INTEGER, k INTEGER, r REAL, t TEXT, d DATE, b BLOB)"));
+    rawExec("INSERT INTO mix VALUES (1, 1, 1.5, 'um', 45327.75, x'01'),"
+            " (2, 22, 2.25, 'Ação', 45000, NULL), (3, 333, 3.0, NULL, NULL, x'00ff'),"
+            " (4, NULL, 1e20, '', 45327.5, 'texto')");
+    auto open = [](Query& q) {
+        q.addField(QStringLiteral("ID"), FieldType::Integer);
+        q.addField(QStringLiteral("K"), FieldType::String);   // numbers read as text
+        q.addField(QStringLiteral("R"), FieldType::String);
+        q.setSql(QStringLiteral("SELECT id, k, r, t, d, b, k AS kn, r AS rn FROM mix ORDER BY id"));
+        q.open();
+    };
+    Query direct, ahead;
+    open(direct);
+    open(ahead);
+    Query other;   // starting it makes both open results read ahead; direct is read to its end first
+    ASSERT_EQ(direct.recordCount(), 4);
+    other.setSql(QStringLiteral("SELECT COUNT(*) FROM mix"));
+    other.open();
+    EXPECT_EQ(other.field(0).asInteger(), 4);
+    EXPECT_EQ(ahead.fetchedCount(), 1) << "the second result must still be on its first row";
+    ASSERT_EQ(ahead.recordCount(), 4);
+    for (int row = 1; row <= 4; ++row) {
+        direct.setRecNo(row);
+        ahead.setRecNo(row);
+        for (int f = 0; f < direct.fieldCount(); ++f) {
+            const Field& a = ahead.field(f);
+            const Field& d = direct.field(f);
+            EXPECT_EQ(a.value(), d.value()) << "row " << row << " field " << d.fieldName().toStdString();
+            EXPECT_EQ(a.asString(), d.asString()) << "row " << row << " field " << d.fieldName().toStdString();
+        }
+    }
+    direct.setRecNo(2);
+    EXPECT_EQ(direct.fieldByName(QStringLiteral("K")).asString(), QStringLiteral("22"));
+    EXPECT_EQ(direct.fieldByName(QStringLiteral("R")).asString(), QStringLiteral("2.25"));
+}

@@ -109,7 +109,7 @@ struct Cell {
     int storage = SQLITE_NULL;
     qint64 integer = 0;
     double real = 0;
-    QByteArray bytes;   // text (UTF-8) or blob
+    QByteArray bytes;   // text (UTF-8) or blob; for a number, the engine's text of it
 };
 
 // The rest of a result read into memory, so that its statement no longer holds a read snapshot.
@@ -458,7 +458,8 @@ void SqliteStatement::readAhead()
                 cell.integer = sqlite3_column_int64(stmt_, c);
             else if (cell.storage == SQLITE_FLOAT)
                 cell.real = sqlite3_column_double(stmt_, c);
-            else if (cell.storage != SQLITE_NULL)
+            // A number keeps the engine's text of it too, for a text field reading it.
+            if (cell.storage != SQLITE_NULL)
                 cell.bytes = EngineColumn{stmt_, c}.blob();
         }
     };
@@ -490,7 +491,8 @@ namespace {
 bool readsAsText(FieldType type) { return type == FieldType::String || type == FieldType::Memo; }
 
 // A value of the engine's row without Qt types; a text column takes numbers as the engine writes them.
-RawValue rawOf(sqlite3_value* value, FieldType type)
+// Inlined into the row loop: it runs for every cell of every fetched row.
+[[gnu::always_inline]] inline RawValue rawOf(sqlite3_value* value, FieldType type)
 {
     RawValue v;
     switch (sqlite3_value_type(value)) {
@@ -520,7 +522,6 @@ RawValue rawOf(sqlite3_value* value, FieldType type)
     return v;
 }
 
-// A row read ahead keeps no text of its numbers: Other, value() has the rule for a number read as text.
 RawValue rawOf(const Cell& cell, FieldType type)
 {
     RawValue v;
@@ -528,22 +529,22 @@ RawValue rawOf(const Cell& cell, FieldType type)
     case SQLITE_NULL: return v;
     case SQLITE_INTEGER:
         if (readsAsText(type))
-            return RawValue(RawValue::Other);
+            break;
         v.kind = RawValue::Integer;
         v.integer = cell.integer;
         return v;
     case SQLITE_FLOAT:
         if (readsAsText(type))
-            return RawValue(RawValue::Other);
+            break;
         v.kind = RawValue::Real;
         v.real = cell.real;
         return v;
-    default:
-        v.kind = cell.storage == SQLITE_BLOB ? RawValue::Bytes : RawValue::Text;
-        v.data = cell.bytes.constData();
-        v.size = int(cell.bytes.size());
-        return v;
+    default: break;
     }
+    v.kind = cell.storage == SQLITE_BLOB ? RawValue::Bytes : RawValue::Text;
+    v.data = cell.bytes.constData();
+    v.size = int(cell.bytes.size());
+    return v;
 }
 
 } // namespace
