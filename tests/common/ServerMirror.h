@@ -19,8 +19,9 @@ namespace testsupport {
 
 class ServerMirror {
 public:
-    // The login password of every user the fixtures create on the server.
-    static QString userPassword() { return QStringLiteral("senha-dos-testes"); }
+    // The login password of the buyers' roles. Roles belong to the whole server, so every test of the run
+    // gives them this same one.
+    static QString userPassword() { return QStringLiteral("senha-dos-compradores"); }
 
     // Copies the file into a new database; false when the run has no server.
     bool create(const QString& file)
