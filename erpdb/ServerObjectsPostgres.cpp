@@ -120,6 +120,11 @@ BEGIN
     tipo := 'UPDATE FAILED';
   ELSIF bruto ~ '(could not obtain lock|deadlock detected|lock timeout)' THEN
     tipo := 'LOCKED';
+  ELSIF bruto ~ 'permission denied for ' THEN
+    -- The buyer's role lacks the table right his NO_ flags withhold.
+    tipo := 'PERMISSION';
+    m := regexp_match(bruto, 'permission denied for [a-z]+ "?([A-Za-z0-9_.]+)');
+    detalhe := coalesce(upper(m[1]), '');
   ELSE
     RETURN bruto;
   END IF;

@@ -58,6 +58,11 @@ DECLARE
   n integer := 0;
   l record;
 BEGIN
+  -- Two buyers applying a table to the same item at once would each delete the rows they see and both add
+  -- theirs; the second waits here for the first to finish and then replaces its rows.
+  IF p_item IS NOT NULL THEN
+    PERFORM pg_advisory_xact_lock(hashtext('orvik_mat.item_compra_custo'), hashtext(trunc(p_item)::bigint::text));
+  END IF;
   IF tabela IS NULL OR NOT EXISTS (SELECT 1 FROM orvik_ger.tabela_rateio t WHERE t.id_tabela_rateio = tabela AND t.ativo = 1) THEN
     RAISE EXCEPTION 'ORA-20201: Tabela de rateio % não encontrada ou inativa.', coalesce(tabela::text, '');
   END IF;
@@ -72,8 +77,8 @@ BEGIN
     RAISE EXCEPTION 'ORA-20203: A tabela de rateio % não tem itens.', tabela;
   END IF;
   IF abs(soma - 100) > 0.005 THEN
-    RAISE EXCEPTION 'ORA-20204: Os percentuais da tabela de rateio % somam %%%; devem somar 100%%.',
-      tabela, replace(round(soma, 2)::text, '.', ',');
+    RAISE EXCEPTION 'ORA-20204: Os percentuais da tabela de rateio % somam %; devem somar 100%%.',
+      tabela, replace(round(soma, 2)::text, '.', ',') || '%';
   END IF;
 
   DELETE FROM orvik_mat.item_compra_custo WHERE id_item_compra = trunc(p_item)::bigint;

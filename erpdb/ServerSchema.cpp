@@ -111,6 +111,8 @@ const ErrorText kErrorTexts[] = {
     {"UPDATE FAILED", "O registro foi alterado ou excluído por outro usuário. Atualize a consulta e "
                       "tente novamente."},
     {"LOCKED", "O banco de dados está ocupado com outra operação. Tente novamente em instantes."},
+    // Only a server refuses a table to a user; the embedded file has no per-user rights.
+    {"PERMISSION", "O seu usuário não tem permissão para alterar estes dados (%1)."},
 };
 
 const int kHashIterations = 20000;

@@ -2,7 +2,8 @@
 // as the screens do) against the same translated SQL run with raw libpq on a connection set up the same way,
 // in the same run; optionally the same statements through Query on the database file of the same seed.
 // The work happens in the server, so times are wall-clock (best of the rounds).
-//   PGPASSWORD=... bench_postgres 'postgresql:///demo10?host=/tmp/...' [demo10.db]
+//   PGPASSWORD=... bench_postgres 'postgresql:///demo10?host=/tmp/...' [demo10.db [CASE]]
+// CASE (e.g. "detail") runs only the cases whose name starts with it.
 // The URL names no role: the session's user is the buyer COMPRADOR (role comprador), as demo-db makes it.
 #include "erpdb/ServerObjects.h"
 #include "followup/FollowUpStatements.h"
@@ -142,7 +143,7 @@ double timeQuery(const Case& c, int& rows)
     }, c.repeat);
 }
 
-void run(const QString& url, const QString& file)
+void run(const QString& url, const QString& file, const QString& only)
 {
     auto server = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     server->setParams({QStringLiteral("SERVER NAME=") + url, QStringLiteral("USER NAME=") + kUser});
@@ -169,7 +170,7 @@ void run(const QString& url, const QString& file)
     std::printf("detail subject: supplier %.0f, %s to %s; largest order %.0f/%.0f\n", supplier,
                 qPrintable(from.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(to.toString(QStringLiteral("dd/MM/yyyy"))), year, number);
 
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {QStringLiteral("overview, every company/supplier"), [](db::Query& q) {
              followup::prepareSupplierTotals(q);
              followup::bindSupplierTotals(q, followup::OverviewFilter{});
@@ -188,6 +189,7 @@ void run(const QString& url, const QString& file)
              followup::bindOrderItems(q, year, number, 1.0, 0);
          }, 50},
     };
+    cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const Case& c) { return !c.name.startsWith(only); }), cases.end());
     std::vector<Figures> figures(cases.size());
     for (size_t i = 0; i < cases.size(); ++i)
         for (int round = 0; round < kRounds; ++round) {
@@ -219,13 +221,14 @@ void run(const QString& url, const QString& file)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_postgres URL [FILE]\n");
+        std::fprintf(stderr, "usage: bench_postgres URL [FILE [CASE]]\n");
         return 2;
     }
     erpdb::install();
     try {
         std::printf("best of %d, wall-clock per run; ratio = Query / raw libpq (target <= 1.20)\n", kRounds);
-        run(QString::fromLocal8Bit(argv[1]), argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+        run(QString::fromLocal8Bit(argv[1]), argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(),
+            argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_postgres: %s\n", e.what());
         return 1;

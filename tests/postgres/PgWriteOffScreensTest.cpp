@@ -148,6 +148,31 @@ TEST_F(PgErrorScreens, ACancelledEntryNoteIsShownOnTheErrorFormInTheDatabasesWor
     EXPECT_TRUE(form->sMensagemTecnica.startsWith(QStringLiteral("ORA-20102: "))) << form->sMensagemTecnica.toStdString();
 }
 
+// The trainee may not change orders: the server refuses him the table, and the error form says so in
+// the system's words.
+TEST_F(PgErrorScreens, AWriteOffByAUserWithoutTheRightIsRefusedInWords)
+{
+    const followup::OrderKey order = orderWhere(QStringLiteral(
+        "O.DATA_BAIXA IS NULL AND O.CODIGO_EMPRESA IN (SELECT U.CODIGO_EMPRESA FROM ORVIK.USUARIO_EMPRESA U WHERE U.USUARIO = 'ESTAGIARIO')"
+        " AND NOT EXISTS (SELECT 1 FROM ORVIK_MAT.ORDEM_COMPRA_ENTREGUE E WHERE E.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA"
+        " AND E.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA) AND EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA I"
+        " WHERE I.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA AND I.APROVADO = 1"
+        " AND NVL(I.QUANTIDADE_RECEBIDA, 0) < I.QUANTIDADE)"));
+    database.reset();
+    database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+    database->setParams({QStringLiteral("SERVER NAME=") + pgtest::withoutUser(server.url()), QStringLiteral("USER NAME=ESTAGIARIO"),
+                         QStringLiteral("PASSWORD=") + kPassword});
+    database->open();
+    dialogs.actions[QStringLiteral("F_Erro")] = [](QDialog*) {};
+    ui::guarded(nullptr, [&] { followup::writeOffOrder(order, QStringLiteral("SEM ENTREGA"), QStringLiteral("ESTAGIARIO"), QDate::currentDate()); });
+
+    EXPECT_EQ(dialogs.names, QStringList{QStringLiteral("F_Erro")});
+    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("O seu usuário não tem permissão para alterar estes dados (ORDEM_COMPRA)."));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT.ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = %1 AND NUMERO_ORDEM_COMPRA = %2"
+                                  " AND DATA_BAIXA IS NULL").arg(order.year).arg(order.number)),
+              QStringList{QStringLiteral("1")});
+}
+
 } // namespace
 
 namespace {

@@ -858,6 +858,9 @@ PgConnection::PgConnection(const QStringList& params)
         ensureCompatSchema(conn_);
         // Oracle's names first, dates read and written day first, the client's own clock.
         QByteArray setup = "SET search_path = ora_compat, pg_catalog, public; SET DateStyle = 'ISO, DMY'; ";
+        // Kept statements are still planned for their values: a plan made once for any value (the
+        // server's choice after a few runs) reads whole ranges where the values would narrow them.
+        setup += "SET plan_cache_mode = force_custom_plan; ";
         const int timeout = seconds(params, "STATEMENT TIMEOUT", "FOLLOWUP_DB_STATEMENT_TIMEOUT", 0);
         setup += "SET statement_timeout = " + QByteArray::number(qint64(timeout) * 1000) + "; ";
         const QString clock = paramLine(params, QStringLiteral("PINNED CLOCK"));
