@@ -161,6 +161,10 @@ TEST_F(PgOracleSql, BindsTakeTheirTypesFromTheValues)
                   .toStdString(),
               "9|x|45292.5");
     EXPECT_EQ(show(rows(QStringLiteral("SELECT NVL(:t, 'nulo') FROM DUAL"), {{"t", QString()}})).toStdString(), "nulo");
+    // A search text bound to LIKE keeps its backslashes as typed.
+    EXPECT_EQ(show(rows(QStringLiteral("SELECT COUNT(*) FROM DUAL WHERE 'C:\\dados\\x' LIKE :p"), {{"p", QStringLiteral("C:\\dados%")}}))
+                  .toStdString(),
+              "1");
     // A text compared with a number or a date column is read as one, dates day first.
     EXPECT_EQ(show(rows(QStringLiteral("SELECT NUMERO_ORDEM_COMPRA FROM ORVIK_MAT.ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = :ano "
                                        "AND PREVISAO_ENTREGA = :data"),

@@ -3,7 +3,8 @@
 // item kept in lots, an item of direct application with its distribution by a rate table and by hand, a
 // new item, the payment schedule, the header's save). The screens must show the same lot total and stock
 // per size, say the same things, and leave the same rows behind. The server routines behind them answer
-// as the file's do, and a rate table applied by two buyers at once leaves one set of rows.
+// as the file's do, rights included, an order is deleted whole, and a rate table applied by two buyers at
+// once leaves one set of rows.
 #include "erpdb/ServerCopy.h"
 #include "tests/common/PgTestServer.h"
 #include "tests/framework/Printers.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/ToolButton.h"
 #include "purchase/DistributionRules.h"
 #include "purchase/ItemDistribution.h"
+#include "purchase/PurchaseOrderData.h"
 #include "purchase/U_Compra_Direta_Altera.h"
 #include "purchase/U_Compra_Direta_Altera_Item.h"
 #include "purchase/U_Compra_Direta_Altera_Item_Grade.h"
@@ -98,12 +100,12 @@ protected:
     }
 
     // The session's database becomes the server's copy, opened by the same buyer.
-    void openServer()
+    void openServer(const QString& user = QStringLiteral("COMPRADOR"))
     {
         db_->close();
         db_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         db_->setParams({QStringLiteral("SERVER NAME=") + pgtest::withoutUser(server_->url()),
-                        QStringLiteral("USER NAME=COMPRADOR"), QStringLiteral("PASSWORD=") + kPassword,
+                        QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + kPassword,
                         QStringLiteral("PINNED CLOCK=15/06/2025 12:00:00")});
         db_->open();
     }
@@ -397,6 +399,55 @@ TEST_F(PgOrderScreen, theRoutinesFollowTheSameRulesOnBothEngines)
     EXPECT_EQ(read(QStringLiteral("SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR FROM ORVIK_MAT.ITEM_COMPRA_CUSTO"
                                   " ORDER BY ID_ITEM_COMPRA_CUSTO")),
               (QStringList{QStringLiteral("101|11|266.64"), QStringLiteral("102|12|266.64"), QStringLiteral("107||266.72")}));
+}
+
+// The screens ask the same rights of the same users on both engines: SEM_EXCLUSAO may not delete orders.
+TEST_F(PgOrderScreen, aScreensRightsFollowTheUsersPermissions)
+{
+    const QString sql = QStringLiteral("SELECT ORVIK.PKG_ORVIK.VERIFICA_PERMISSAO(:p1, :p2) X FROM DUAL");
+    auto rights = [&] {
+        QStringList out;
+        for (const char* action : {"delete", "update"})
+            out << value(sql, {QString::fromLatin1(action), QStringLiteral("F_Compra_Direta_Altera")});
+        return out;
+    };
+    for (const QString& user : {QStringLiteral("COMPRADOR"), QStringLiteral("SEM_EXCLUSAO")}) {
+        const QStringList expected = user == QLatin1String("COMPRADOR") ? QStringList{"1", "1"} : QStringList{"0", "1"};
+        open(user);
+        EXPECT_EQ(rights(), expected) << user.toStdString() << " on the file";
+        openServer(user);
+        EXPECT_EQ(rights(), expected) << user.toStdString() << " on the server";
+    }
+}
+
+// "Exclui" on the order screen takes the order with its items, lots and schedule on both engines.
+TEST_F(PgOrderScreen, anOrderIsDeletedWithItsRows)
+{
+    auto deleteOrder = [&] {
+        ui::ScriptedMessages messages;
+        messages.answer(ui::Button::Yes);
+        TF_Compra_Direta_Altera screen;
+        screen.Q_Ordem_Compra.paramByName(QStringLiteral("ano_ordem")).setAsFloat(2025);
+        screen.Q_Ordem_Compra.paramByName(QStringLiteral("numero_ordem")).setAsFloat(1);
+        screen.Q_Ordem_Compra.open();
+        whenShown<TF_Compra_Direta_Altera>(F_Compra_Direta_Altera, [](TF_Compra_Direta_Altera& s) {
+            s.B_Novo->click();
+            EXPECT_FALSE(s.isVisible());
+        });
+        screen.AlteraRegistro(screen.Q_Ordem_Compra);
+        EXPECT_EQ(messages.texts(), QStringList{purchase::msg::excluirRegistro});
+        QStringList left;
+        for (const char* table : {"ORDEM_COMPRA", "ITEM_COMPRA", "PAGAMENTO_ORDEM"})
+            left << value(QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT.%1 WHERE ANO_ORDEM_COMPRA = 2025"
+                                         " AND NUMERO_ORDEM_COMPRA = 1").arg(QString::fromLatin1(table)));
+        left << value(QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT.LOTE_VALIDADE"));
+        left << value(QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT.ORDEM_COMPRA"));
+        return left;
+    };
+    const QStringList expected{"0", "0", "0", "0", "1"};
+    EXPECT_EQ(deleteOrder(), expected);
+    openServer();
+    EXPECT_EQ(deleteOrder(), expected);
 }
 
 // Two buyers applying a rate table to the same item at once: the second replaces the first one's rows
