@@ -139,6 +139,15 @@ protected:
         return out;
     }
 
+    // The first row's columns joined by `separator`, printed as rows() prints them.
+    QString firstRow(const QString& sql, QChar separator) const
+    {
+        if (server_)
+            return server_->firstRow(sql).join(separator);
+        const QStringList all = rows(sql);
+        return all.isEmpty() ? QString() : all.first().split(u'|').join(separator);
+    }
+
     // Every row of every table, sorted per table: equal dumps mean nothing was written.
     QString dump() const
     {

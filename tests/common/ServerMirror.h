@@ -1,5 +1,5 @@
 #pragma once
-// The server side of the fixtures: a fresh database of the run's PostgreSQL server holding a copy of a
+// The server side of the fixtures: a fresh database of the run's PostgreSQL server holding the rows of a
 // fixture's file, and the fixture's own SQL run on it as the file would run it. Fixture SQL is written for
 // the file (tables named OWNER__TABLE, dates as day numbers, columns read back as SQLite prints them), so
 // the mirror names tables the server's way, lets day numbers be stored into and cast out of date columns
@@ -8,7 +8,13 @@
 #include "erpdb/ServerObjectsPostgres.h"
 #include "platform/db/Errors.h"
 #include "tests/common/PgTestServer.h"
+#include "erpdb/Schema.h"
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+#include <sqlite3.h>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
@@ -23,26 +29,33 @@ public:
     // gives them this same one.
     static QString userPassword() { return QStringLiteral("senha-dos-compradores"); }
 
-    // Copies the file into a new database; false when the run has no server.
+    // A new database of the run's server holding the file's rows; false when the run has no server. The
+    // tables, routines and grants come from a template made once per server from the bare schema.
     bool create(const QString& file)
     {
-        database_ = std::make_unique<pgtest::Database>();
-        if (!database_->available())
+        server_ = pgtest::serverUrl();
+        if (server_.isEmpty())
             return false;
-        erpdb::copyToServer(file, database_->url(), userPassword());
-        database_->exec(QStringLiteral(
-            "CREATE SCHEMA fixture;"
-            "CREATE FUNCTION fixture.data(d numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE"
-            "  SET search_path = pg_catalog AS $$ SELECT timestamp '1899-12-30' + d * interval '1 day' $$;"
-            "CREATE FUNCTION fixture.data(d integer) RETURNS timestamp LANGUAGE sql IMMUTABLE"
-            "  SET search_path = pg_catalog AS $$ SELECT timestamp '1899-12-30' + d * interval '1 day' $$;"
-            "CREATE FUNCTION fixture.dia(t timestamp) RETURNS integer LANGUAGE sql IMMUTABLE"
-            "  SET search_path = pg_catalog AS $$ SELECT t::date - date '1899-12-30' $$;"));
+        const QString base = templateDatabase(server_);
+        name_ = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+        pgtest::exec(server_, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, base));
+        url_ = pgtest::withDatabase(server_, name_);
+        load(file);
         return true;
     }
 
+    ~ServerMirror()
+    {
+        if (name_.isEmpty())
+            return;
+        try {
+            pgtest::exec(server_, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+        } catch (...) {
+        }
+    }
+
     // The URL a buyer's connection opens (the user and password go apart).
-    QString url() const { return pgtest::withoutUser(database_->url()); }
+    QString url() const { return pgtest::withoutUser(url_); }
 
     // Runs fixture SQL (several statements allowed) in one transaction.
     void exec(const QString& sql) const { run(sql, nullptr); }
@@ -56,6 +69,14 @@ public:
         for (const QStringList& cols : table)
             out << cols.join(u'|');
         return out;
+    }
+
+    // The first row's columns (none when there is no row).
+    QStringList firstRow(const QString& sql) const
+    {
+        QList<QStringList> table;
+        run(sql, &table);
+        return table.value(0);
     }
 
     // The first column of the first row ("" for NULL or no row).
@@ -77,6 +98,149 @@ public:
     }
 
 private:
+    // The template of this build's schema on the server, made by the first test that needs it: the bare
+    // schema copied as the ERP is copied, its tables emptied. Named after the schema's text, so a server
+    // kept across builds never hands out an old one; made under another name and renamed, so a test
+    // running at the same time never clones a half-made one.
+    static QString templateDatabase(const QString& server)
+    {
+        static QString name;
+        if (!name.isEmpty())
+            return name;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("esquema.db"));
+        QByteArray schemaText;
+        {
+            sqlite3* raw = nullptr;
+            sqlite3_open(file.toUtf8().constData(), &raw);
+            erpdb::createSchema(raw);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(raw, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name", -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                schemaText += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+            sqlite3_close(raw);
+        }
+        const QString wanted = QStringLiteral("fixture_") +
+                               QString::fromLatin1(QCryptographicHash::hash(schemaText, QCryptographicHash::Sha1).toHex().left(16));
+        const auto exists = [&] {
+            PGconn* c = PQconnectdb(server.toUtf8().constData());
+            const QByteArray q = "SELECT 1 FROM pg_database WHERE datname = '" + wanted.toLatin1() + "'";
+            PGresult* r = PQexec(c, q.constData());
+            const bool found = PQntuples(r) == 1;
+            PQclear(r);
+            PQfinish(c);
+            return found;
+        };
+        if (!exists()) {
+            const QString making = wanted + QStringLiteral("_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+            pgtest::exec(server, QStringLiteral("CREATE DATABASE %1").arg(making));
+            const QString url = pgtest::withDatabase(server, making);
+            erpdb::copyToServer(file, url, {});
+            pgtest::exec(url, QStringLiteral(
+                "CREATE SCHEMA fixture;"
+                "CREATE FUNCTION fixture.data(d numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE"
+                "  SET search_path = pg_catalog AS $$ SELECT timestamp '1899-12-30' + d * interval '1 day' $$;"
+                "CREATE FUNCTION fixture.data(d integer) RETURNS timestamp LANGUAGE sql IMMUTABLE"
+                "  SET search_path = pg_catalog AS $$ SELECT timestamp '1899-12-30' + d * interval '1 day' $$;"
+                "CREATE FUNCTION fixture.dia(t timestamp) RETURNS integer LANGUAGE sql IMMUTABLE"
+                "  SET search_path = pg_catalog AS $$ SELECT t::date - date '1899-12-30' $$;"
+                "SET client_min_messages = warning;"
+                "DO $$ DECLARE t record; BEGIN"
+                "  FOR t IN SELECT table_schema, table_name FROM information_schema.tables"
+                "           WHERE table_schema NOT IN ('pg_catalog', 'information_schema', 'ora_compat', 'fixture')"
+                "             AND table_type = 'BASE TABLE' LOOP"
+                "    EXECUTE format('TRUNCATE %I.%I CASCADE', t.table_schema, t.table_name);"
+                "  END LOOP; END $$;"));
+            // The copy's own sessions may take a moment to leave the database.
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    pgtest::exec(server, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(making, wanted));
+                    break;
+                } catch (const std::exception& e) {
+                    if (exists() || attempt == 50) {
+                        pgtest::exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(making));
+                        if (!exists())
+                            throw;
+                        break;
+                    }
+                    QThread::msleep(100);
+                }
+            }
+        }
+        name = wanted;
+        return name;
+    }
+
+    // The file's rows, sequences and users into the new database, in one transaction.
+    void load(const QString& file) const
+    {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        QStringList tables;
+        {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(raw, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"
+                                    " AND name NOT IN ('DUAL', 'ORACLE_SEQUENCES') ORDER BY name", -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        PGconn* c = PQconnectdb(url_.toUtf8().constData());
+        PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+        // Rows go in table by table, so the keys between tables are checked only by the module's statements.
+        QByteArray sql = "SET LOCAL session_replication_role = replica;";
+        const auto literal = [&](sqlite3_stmt* st, int i) -> QByteArray {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL:
+                return "NULL";
+            case SQLITE_INTEGER:
+                return QByteArray::number(sqlite3_column_int64(st, i));
+            case SQLITE_FLOAT:
+                return QByteArray::number(sqlite3_column_double(st, i), 'g', 17);
+            case SQLITE_BLOB:
+                return "'\\x" + QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)).toHex() +
+                       "'::bytea";
+            default: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                char* quoted = PQescapeLiteral(c, text, size_t(sqlite3_column_bytes(st, i)));
+                const QByteArray out(quoted);
+                PQfreemem(quoted);
+                return out;
+            }
+            }
+        };
+        for (const QString& t : tables) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(raw, QStringLiteral("SELECT * FROM \"%1\"").arg(t).toUtf8().constData(), -1, &st, nullptr);
+            QByteArray values;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QByteArrayList row;
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    row << literal(st, i);
+                values += (values.isEmpty() ? "(" : ",(") + row.join(',') + ")";
+            }
+            if (!values.isEmpty()) {
+                QByteArrayList cols;
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    cols << QByteArray(sqlite3_column_name(st, i)).toLower();
+                sql += "INSERT INTO " + erpdb::serverName(t).toUtf8() + " (" + cols.join(',') + ") VALUES " + values + ";";
+            }
+            sqlite3_finalize(st);
+        }
+        {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(raw, "SELECT NAME, LAST_VALUE FROM ORACLE_SEQUENCES WHERE LAST_VALUE >= 1", -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                sql += "SELECT setval('" + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower() + "', " +
+                       QByteArray::number(sqlite3_column_int64(st, 1)) + ");";
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(raw);
+        PQfinish(c);
+        run(QString::fromUtf8(sql), nullptr, true);
+    }
+
     static QString serverText(QString sql)
     {
         static const QRegularExpression tableName(QStringLiteral("\\b(ORVIK(?:_[A-Z]+)?)__([A-Z0-9_]+)\\b"),
@@ -86,6 +250,33 @@ private:
             QStringLiteral("UPDATE ORACLE_SEQUENCES SET LAST_VALUE = (\\d+) WHERE NAME = '([A-Z_.]+)'"),
             QRegularExpression::CaseInsensitiveOption);
         sql.replace(sequence, QStringLiteral("SELECT setval(lower('\\2'), \\1)"));
+        static const QRegularExpression sequenceRows(
+            QStringLiteral("INSERT OR REPLACE INTO ORACLE_SEQUENCES \\(NAME, LAST_VALUE\\) VALUES((?:\\s*,?\\s*\\('[A-Z_.]+', \\d+\\))+)"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (QRegularExpressionMatch m = sequenceRows.match(sql); m.hasMatch(); m = sequenceRows.match(sql)) {
+            static const QRegularExpression pair(QStringLiteral("\\('([A-Z_.]+)', (\\d+)\\)"), QRegularExpression::CaseInsensitiveOption);
+            QStringList calls;
+            for (auto it = pair.globalMatch(m.captured(1)); it.hasNext();) {
+                const QRegularExpressionMatch p = it.next();
+                calls << QStringLiteral("setval(lower('%1'), %2)").arg(p.captured(1), p.captured(2));
+            }
+            sql.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("SELECT ") + calls.join(u','));
+        }
+        // A trigger that refuses a change becomes a trigger function of the fixture's own schema.
+        static const QRegularExpression trigger(
+            QStringLiteral("CREATE TRIGGER (\\w+) (BEFORE|AFTER) (INSERT|UPDATE|DELETE)( OF \\w+)? ON (\\w+)(?: WHEN (.*?))?"
+                           " BEGIN SELECT RAISE\\(ABORT, '([^']*)'\\); END"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        for (QRegularExpressionMatch m = trigger.match(sql); m.hasMatch(); m = trigger.match(sql)) {
+            const QString when = m.captured(6).isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(m.captured(6));
+            sql.replace(m.capturedStart(), m.capturedLength(),
+                        QStringLiteral("CREATE FUNCTION fixture.%1() RETURNS trigger LANGUAGE plpgsql AS"
+                                       " $t$ BEGIN RAISE EXCEPTION '%2'; END $t$;"
+                                       "CREATE TRIGGER %1 %3 %4%5 ON %6 FOR EACH ROW%7 EXECUTE FUNCTION fixture.%1()")
+                            .arg(m.captured(1), m.captured(7), m.captured(2), m.captured(3), m.captured(4), m.captured(5), when));
+        }
+        static const QRegularExpression dropTrigger(QStringLiteral("DROP TRIGGER (\\w+)"), QRegularExpression::CaseInsensitiveOption);
+        sql.replace(dropTrigger, QStringLiteral("DROP FUNCTION fixture.\\1() CASCADE"));
         static const QRegularExpression character(QStringLiteral("\\bchar\\("), QRegularExpression::CaseInsensitiveOption);
         sql.replace(character, QStringLiteral("chr("));
         static const QRegularExpression ifNull(QStringLiteral("\\bifnull\\("), QRegularExpression::CaseInsensitiveOption);
@@ -130,9 +321,10 @@ private:
         }
     }
 
-    void run(const QString& sql, QList<QStringList>* out) const
+    // Runs fixture SQL (`loading` the copy's own, taken as it is) in a transaction of its own.
+    void run(const QString& sql, QList<QStringList>* out, bool loading = false) const
     {
-        PGconn* c = PQconnectdb(database_->url().toUtf8().constData());
+        PGconn* c = PQconnectdb(url_.toUtf8().constData());
         if (PQstatus(c) != CONNECTION_OK) {
             ADD_FAILURE() << PQerrorMessage(c);
             PQfinish(c);
@@ -153,12 +345,12 @@ private:
                 "CREATE CAST (integer AS timestamp) WITH FUNCTION fixture.data(integer) AS ASSIGNMENT;"
                 "CREATE CAST (numeric AS timestamp) WITH FUNCTION fixture.data(numeric) AS ASSIGNMENT;"
                 "CREATE CAST (timestamp AS integer) WITH FUNCTION fixture.dia(timestamp);");
-        const QByteArray text = serverText(sql).toUtf8();
+        const QByteArray text = (loading ? sql : serverText(sql)).toUtf8();
         bool ok = true;
         if (!out) {
             ok = command(text.constData());
             // Users the fixture adds log in with their own role, as the copy's users do.
-            if (ok && sql.contains(QLatin1String("USUARIO"), Qt::CaseInsensitive)) {
+            if (ok && (loading || sql.contains(QLatin1String("USUARIO"), Qt::CaseInsensitive))) {
                 try {
                     erpdb::createUserRoles(c, userPassword());
                 } catch (const db::DatabaseError& e) {
@@ -188,7 +380,7 @@ private:
         PQfinish(c);
     }
 
-    std::unique_ptr<pgtest::Database> database_;
+    QString server_, name_, url_;
 };
 
 } // namespace testsupport

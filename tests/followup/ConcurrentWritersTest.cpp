@@ -1,6 +1,6 @@
 // Several users writing orders off and reopening them at the same time, each in a process of its own, while
 // another reads the overview: every command succeeds (writers wait for each other instead of failing) and
-// every order ends in the state its last command left.
+// every order ends in the state its last command left. On the file and on the server alike.
 #include "FollowUpFixture.h"
 #include <QProcess>
 #include <atomic>
@@ -40,7 +40,8 @@ TEST_F(ConcurrentWriters, writeOffsAndReopensQueueWhileTheOverviewReads)
             ++seq;
             sql += QStringLiteral("INSERT INTO ORVIK_MAT__NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
                                   " NUMERO_NOTA, SITUACAO) VALUES (%1, 1, 100, %1, 'A');"
-                                  "INSERT INTO ORVIK_MAT__NOTA_ENTRADA_DIVERGENCIA (SEQUENCIAL_NOTA_ENTRADA, ORIGEM) VALUES (%1, 'OC');"
+                                  "INSERT INTO ORVIK_MAT__NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA, ORIGEM)"
+                                  " VALUES (%1, %1, 'OC');"
                                   "INSERT INTO ORVIK_MAT__ORDEM_COMPRA_ENTREGUE VALUES (2025, %2, %1);")
                        .arg(seq)
                        .arg(order);
@@ -59,8 +60,8 @@ TEST_F(ConcurrentWriters, writeOffsAndReopensQueueWhileTheOverviewReads)
             const QString order = QStringLiteral("2025/%1").arg(orders[w]);
             for (int i = 0; i < rounds; ++i) {
                 for (const QStringList& args :
-                     {QStringList{"write-off", "--db", path_, "--user", "COMPRADOR", "--order", order, "--justification", "rodada"},
-                      QStringList{"reopen", "--db", path_, "--user", "COMPRADOR", "--order", order}}) {
+                     {QStringList{"write-off", "--db", databaseName(), "--user", "COMPRADOR", "--order", order, "--justification", "rodada"},
+                      QStringList{"reopen", "--db", databaseName(), "--user", "COMPRADOR", "--order", order}}) {
                     const QString failure = runCli(args);
                     if (!failure.isEmpty())
                         failures[w] << failure;
@@ -71,7 +72,7 @@ TEST_F(ConcurrentWriters, writeOffsAndReopensQueueWhileTheOverviewReads)
     }
     threads.emplace_back([&] {
         while (writersLeft > 0) {
-            const QString failure = runCli({"overview", "--db", path_, "--user", "COMPRADOR", "--format", "csv"});
+            const QString failure = runCli({"overview", "--db", databaseName(), "--user", "COMPRADOR", "--format", "csv"});
             if (!failure.isEmpty())
                 failures.back() << failure;
             ++reads;
@@ -91,7 +92,8 @@ TEST_F(ConcurrentWriters, writeOffsAndReopensQueueWhileTheOverviewReads)
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__NOTA_ENTRADA WHERE SITUACAO = 'F' AND USUARIO_BAIXA_DIVERGENCIA = 'COMPRADOR'"
                    " AND JUSTIFICATIVA_BAIXA_DIVERGEN = 'RODADA' AND DATA_VALIDACAO IS NOT NULL"),
               QString::number(seq));
-    EXPECT_EQ(text("PRAGMA integrity_check"), QStringLiteral("ok"));
+    if (!onServer())
+        EXPECT_EQ(text("PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 } // namespace

@@ -31,14 +31,7 @@ protected:
         // ESTAGIARIO may use company 1 only. 2024/1 (company 2) is written off.
         exec(QStringLiteral("INSERT INTO ORVIK__USUARIO (USUARIO, TODAS_EMPRESAS) VALUES ('ESTAGIARIO', 0);"
                             "INSERT INTO ORVIK__USUARIO_EMPRESA VALUES ('ESTAGIARIO', 1);"));
-        // The server cannot write off yet (no ORVIK_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA there): the order is
-        // marked as written off directly.
-        if (onServer())
-            exec(QStringLiteral("UPDATE ORVIK_MAT__ORDEM_COMPRA SET DATA_BAIXA = %1, USUARIO_BAIXA = 'COMPRADOR',"
-                                " JUSTIFICATIVA_BAIXA = 'ANTIGA' WHERE ANO_ORDEM_COMPRA = 2024 AND NUMERO_ORDEM_COMPRA = 1")
-                     .arg(day(2025, 6, 15)));
-        else
-            followup::writeOffOrder({2024, 1}, QStringLiteral("ANTIGA"), QStringLiteral("COMPRADOR"), kToday);
+        followup::writeOffOrder({2024, 1}, QStringLiteral("ANTIGA"), QStringLiteral("COMPRADOR"), kToday);
     }
 
     QString writeOff(int year, int number) const
@@ -95,7 +88,6 @@ TEST_F(OrderRights, refusedCommandsLeaveTheFileAsItWas)
 
 TEST_F(OrderRights, allowedCommandsDoTheirWork)
 {
-    SKIP_ON_SERVER("the write-off's entry-note check ORVIK_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA");
     const struct {
         const char* user;
         const char* order;

@@ -13,7 +13,6 @@ class WriteOff : public FollowUpFixture {
 protected:
     void SetUp() override
     {
-        SKIP_ON_SERVER("the write-off's entry-note check ORVIK_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA");
         FollowUpFixture::SetUp();
         // Order 2025/1 has four notes: 1 only "OC" divergences, 2 mixed, 3 already closed, 4 without
         // divergences. Note 5 belongs to another order.
@@ -23,26 +22,26 @@ protected:
               (1, 1, 100, 501, 'A', NULL, NULL, NULL), (2, 1, 100, 502, 'A', NULL, NULL, NULL),
               (3, 1, 100, 503, 'F', 'OUTRO', 45000, 'ANTIGA'), (4, 1, 100, 504, 'A', NULL, NULL, NULL),
               (5, 1, 101, 505, 'A', NULL, NULL, NULL);
-            INSERT INTO ORVIK_MAT__NOTA_ENTRADA_DIVERGENCIA (SEQUENCIAL_NOTA_ENTRADA, ORIGEM) VALUES
-              (1, 'OC'), (1, 'OC'), (2, 'OC'), (2, 'NF'), (3, 'OC'), (5, 'OC');
+            INSERT INTO ORVIK_MAT__NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA, ORIGEM) VALUES
+              (1, 1, 'OC'), (2, 1, 'OC'), (3, 2, 'OC'), (4, 2, 'NF'), (5, 3, 'OC'), (6, 5, 'OC');
             INSERT INTO ORVIK_MAT__ORDEM_COMPRA_ENTREGUE VALUES (2025, 1, 1), (2025, 1, 2), (2025, 1, 3), (2025, 1, 4),
               (2025, 3, 5);
         )SQL"));
     }
     QString note(int seq) const
     {
-        return text(QStringLiteral("SELECT SITUACAO || '|' || COALESCE(USUARIO_BAIXA_DIVERGENCIA, '') || '|' ||"
-                                   " COALESCE(CAST(DATA_BAIXA_DIVERGENCIA AS INTEGER), '') || '|' ||"
-                                   " COALESCE(JUSTIFICATIVA_BAIXA_DIVERGEN, '')"
-                                   " FROM ORVIK_MAT__NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(seq));
+        return firstRow(QStringLiteral("SELECT SITUACAO, USUARIO_BAIXA_DIVERGENCIA, CAST(DATA_BAIXA_DIVERGENCIA AS INTEGER),"
+                                       " JUSTIFICATIVA_BAIXA_DIVERGEN FROM ORVIK_MAT__NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                            .arg(seq),
+                        u'|');
     }
     QString order(int year, int number) const
     {
-        return text(QStringLiteral("SELECT COALESCE(CAST(DATA_BAIXA AS INTEGER), '') || '|' || COALESCE(USUARIO_BAIXA, '')"
-                                   " || '|' || COALESCE(JUSTIFICATIVA_BAIXA, '') || '|' || COALESCE(SITUACAO_REDESPACHO, '')"
-                                   " FROM ORVIK_MAT__ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = %1 AND NUMERO_ORDEM_COMPRA = %2")
-                        .arg(year)
-                        .arg(number));
+        return firstRow(QStringLiteral("SELECT CAST(DATA_BAIXA AS INTEGER), USUARIO_BAIXA, JUSTIFICATIVA_BAIXA, SITUACAO_REDESPACHO"
+                                       " FROM ORVIK_MAT__ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = %1 AND NUMERO_ORDEM_COMPRA = %2")
+                            .arg(year)
+                            .arg(number),
+                        u'|');
     }
     const QString today_ = QString::number(day(2025, 6, 15));
 };

@@ -62,8 +62,8 @@ TEST_F(DetailOpening, theDetailReloadsTheOrderTheScreenChanged)
     EXPECT_TRUE(shown);
     EXPECT_EQ(messages.texts(), (QStringList{purchase::msg::excluirRegistro,
                                              QStringLiteral("Dados alterados. Deseja gravar o registro?")}));
-    EXPECT_EQ(text("SELECT VALOR_TOTAL || '/' || (SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1)"
-                   " FROM ORVIK_MAT__ORDEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1"), "230.0/1");
+    EXPECT_EQ(firstRow("SELECT VALOR_TOTAL, (SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1)"
+                       " FROM ORVIK_MAT__ORDEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1", u'/'), "230.0/1");
     // 200 of items less 10 %, plus 50 of freight, saved through the close question and read again.
     EXPECT_DOUBLE_EQ(detail.Q_Fornecedor.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 230);
     EXPECT_EQ(detail.Q_Materiais.recordCount(), 1);

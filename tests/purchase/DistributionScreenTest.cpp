@@ -277,7 +277,7 @@ TEST_F(DistributionScreen, theSumIsCheckedWhenTheItemIsSavedLeftOrClosed)
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(item.isVisible());
     });
-    EXPECT_EQ(text(QStringLiteral("SELECT QUANTIDADE || '|' || VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 502")),
+    EXPECT_EQ(firstRow(QStringLiteral("SELECT QUANTIDADE, VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 502"), u'|'),
               QStringLiteral("4.0|800.0"));
 }
 

@@ -213,9 +213,9 @@ TEST_F(ItemScreen, aNewItemIsStoredWithLotsThatCoverItsQuantityInTheMaterialsUni
         s.reject();
     });
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(text("SELECT I.QUANTIDADE || '/' || I.VALOR_TOTAL || '/' || L.QUANTIDADE || '/' || L.SEQUENCIAL_PRODUTO"
-                   " FROM ORVIK_MAT__ITEM_COMPRA I JOIN ORVIK_MAT__LOTE_VALIDADE L ON L.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA"
-                   " WHERE I.ID_ITEM_COMPRA > 503"),
+    EXPECT_EQ(firstRow("SELECT I.QUANTIDADE, I.VALOR_TOTAL, L.QUANTIDADE, L.SEQUENCIAL_PRODUTO"
+                       " FROM ORVIK_MAT__ITEM_COMPRA I JOIN ORVIK_MAT__LOTE_VALIDADE L ON L.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA"
+                       " WHERE I.ID_ITEM_COMPRA > 503", u'/'),
               "24.0/60.0/2.0/2");
 }
 
@@ -353,13 +353,13 @@ TEST_F(SizeGradeScreen, anItemIsAddedWithItsLinesAndChangedLater)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     const QString item = text("SELECT ID_ITEM_COMPRA FROM ORVIK_MAT__ITEM_COMPRA WHERE CODIGO_MATERIAL = 60");
     ASSERT_FALSE(item.isEmpty());
-    EXPECT_EQ(text("SELECT QUANTIDADE || '/' || VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = " + item),
+    EXPECT_EQ(firstRow("SELECT QUANTIDADE, VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = " + item, u'/'),
               "10.0/50.0");
-    EXPECT_EQ(text("SELECT T1 || '/' || T2 || '/' || T3 || '/' || DESTINO FROM ORVIK_MAT__ITEM_COMPRA_GRADE"
-                   " WHERE TIPO = 1 AND ID_ITEM_COMPRA = " + item),
+    EXPECT_EQ(firstRow("SELECT T1, T2, T3, DESTINO FROM ORVIK_MAT__ITEM_COMPRA_GRADE"
+                       " WHERE TIPO = 1 AND ID_ITEM_COMPRA = " + item, u'/'),
               "11.0/12.0/13.0/1");
-    EXPECT_EQ(text("SELECT T1 || '/' || T2 || '/' || DESTINO || '/' || VALOR_UNITARIO FROM ORVIK_MAT__ITEM_COMPRA_GRADE"
-                   " WHERE TIPO = 2 AND ID_ITEM_COMPRA = " + item),
+    EXPECT_EQ(firstRow("SELECT T1, T2, DESTINO, VALOR_UNITARIO FROM ORVIK_MAT__ITEM_COMPRA_GRADE"
+                       " WHERE TIPO = 2 AND ID_ITEM_COMPRA = " + item, u'/'),
               "3.0/2.0/1,2/5.0");
 
     // Changing it: its line is read back, a second line with a bad destination is refused, then deleted.
@@ -398,8 +398,9 @@ TEST_F(SizeGradeScreen, anItemIsAddedWithItsLinesAndChangedLater)
 TEST_F(SizeGradeScreen, theStoredQuantityFollowsEveryLineWrittenAndDeleted)
 {
     ui::ScriptedMessages messages;
-    const QString stored = QStringLiteral("SELECT QUANTIDADE || '/' || VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA"
-                                          " WHERE ID_ITEM_COMPRA = 506");
+    const auto stored = [this] {
+        return firstRow(QStringLiteral("SELECT QUANTIDADE, VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 506"), u'/');
+    };
     edit([&](TF_Compra_Direta_Altera& s) {
         ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
         whenShown<TF_Compra_Direta_Altera_Item_Grade>(
@@ -412,11 +413,11 @@ TEST_F(SizeGradeScreen, theStoredQuantityFollowsEveryLineWrittenAndDeleted)
                 typeInCell(lines, destino, QStringLiteral("1,2"));
                 lines->setSelectedIndex(lines->columnByField(QStringLiteral("VALOR_UNITARIO"))->index);
                 QTest::keyClick(lines, Qt::Key_Return);   // the next line writes this one
-                EXPECT_EQ(text(stored), "6.0/24.0");
+                EXPECT_EQ(stored(), "6.0/24.0");
                 typeInCell(lines, 0, QStringLiteral("2"));
                 typeInCell(lines, destino, QStringLiteral("1"));
                 typeInto(grade.DBEdit11, QStringLiteral("5"));   // leaving the lines writes the second
-                EXPECT_EQ(text(stored), "8.0/32.0");
+                EXPECT_EQ(stored(), "8.0/32.0");
                 grade.B_Sair->click();
                 EXPECT_FALSE(grade.isVisible());
             });
@@ -431,7 +432,7 @@ TEST_F(SizeGradeScreen, theStoredQuantityFollowsEveryLineWrittenAndDeleted)
             F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
                 grade.DBGrid1->setFocus();
                 QTest::keyClick(grade.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
-                EXPECT_EQ(text(stored), "2.0/8.0");
+                EXPECT_EQ(stored(), "2.0/8.0");
                 grade.B_Sair->click();
             });
         s.b_modifica->click();
@@ -439,9 +440,9 @@ TEST_F(SizeGradeScreen, theStoredQuantityFollowsEveryLineWrittenAndDeleted)
         s.reject();
     });
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(text("SELECT T1 || '/' || DESTINO FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE TIPO = 2 AND ID_ITEM_COMPRA = 506"),
+    EXPECT_EQ(firstRow("SELECT T1, DESTINO FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE TIPO = 2 AND ID_ITEM_COMPRA = 506", u'/'),
               "2.0/1");
-    EXPECT_EQ(text(stored), "2.0/8.0");
+    EXPECT_EQ(stored(), "2.0/8.0");
 }
 
 // A user who may not use the order's company writes no size line.
@@ -505,7 +506,7 @@ TEST_F(SizeGradeScreen, aLineIsNotWrittenWithoutTheItemsQuantity)
         s.reject();
     });
     EXPECT_EQ(text(lineCount), "1");
-    EXPECT_EQ(text("SELECT QUANTIDADE || '/' || VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 506"),
+    EXPECT_EQ(firstRow("SELECT QUANTIDADE, VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 506", u'/'),
               "3.0/12.0");
 }
 

@@ -123,7 +123,7 @@ TEST_F(OrderScreen, changingAnItemRecomputesTheOrderTotal)
         s.reject();
     });
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(text("SELECT QUANTIDADE || '/' || VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 502"),
+    EXPECT_EQ(firstRow("SELECT QUANTIDADE, VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 502", u'/'),
               "5.0/1000.0");
     EXPECT_DOUBLE_EQ(stored("VALOR_TOTAL"), 950);
 }
@@ -145,7 +145,7 @@ TEST_F(OrderScreen, itemsAreDeletedByTheirOwnKey)
         s.reject();
     });
     EXPECT_EQ(messages.texts(), (QStringList{purchase::msg::excluirRegistro, purchase::msg::excluirRegistro}));
-    EXPECT_EQ(text("SELECT GROUP_CONCAT(ID_ITEM_COMPRA) FROM ORVIK_MAT__ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1"),
+    EXPECT_EQ(rows("SELECT ID_ITEM_COMPRA FROM ORVIK_MAT__ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1 ORDER BY 1").join(u','),
               "501,502");
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__LOTE_VALIDADE WHERE ID_ITEM_COMPRA = 501"), "1");
 }
@@ -165,7 +165,7 @@ TEST_F(OrderScreen, itemDeletionTakesItsLotsAndStopsAtACostDistribution)
         s.b_exclui->click();
         s.reject();
     });
-    EXPECT_EQ(text("SELECT GROUP_CONCAT(ID_ITEM_COMPRA) FROM ORVIK_MAT__ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1"), "502");
+    EXPECT_EQ(rows("SELECT ID_ITEM_COMPRA FROM ORVIK_MAT__ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1 ORDER BY 1").join(u','), "502");
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__LOTE_VALIDADE"), "0");
 }
 
@@ -209,8 +209,8 @@ TEST_F(OrderScreen, newItemsTakeTheirDefaultsAndOnlyDirectPurchaseMaterials)
         s.b_adiciona->click();
         s.reject();
     });
-    EXPECT_EQ(text("SELECT CODIGO_MATERIAL || '/' || VALOR_TOTAL || '/' || USUARIO || '/' || APROVADO"
-                   " FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA > 503"),
+    EXPECT_EQ(firstRow("SELECT CODIGO_MATERIAL, VALOR_TOTAL, USUARIO, APROVADO"
+                       " FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA > 503", u'/'),
               "20/14.0/COMPRADOR/1");
 }
 
@@ -244,7 +244,7 @@ TEST_F(OrderScreen, aQuantityLineCountsItsSizesOncePerDestination)
     EXPECT_DOUBLE_EQ(g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).asFloat(), 10);
     EXPECT_DOUBLE_EQ(s.Q_Item_Compra.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 10);
     // The line is written at once, before the item is saved.
-    EXPECT_EQ(text("SELECT T1 || '/' || T2 || '/' || DESTINO FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA = 501"),
+    EXPECT_EQ(firstRow("SELECT T1, T2, DESTINO FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA = 501", u'/'),
               "3.0/2.0/1,2");
     s.Q_Item_Compra.cancel();
 }
@@ -398,9 +398,8 @@ TEST_F(OrderScreen, aCifOrderLosesItsCarrierAndAnOrderOfAnotherCompanyIsNeverOpe
     }));
     purchase::openOrderForConsultation(2025, 1);
     EXPECT_EQ(messages.texts().first(), QStringLiteral("Dados alterados. Deseja gravar o registro?"));
-    EXPECT_EQ(text("SELECT IFNULL(SEQUENCIAL_TRANSPORTADORA, 'none') || '/' || FRETE FROM ORVIK_MAT__ORDEM_COMPRA"
-                   " WHERE NUMERO_ORDEM_COMPRA = 1"),
-              "none/0.0");
+    EXPECT_EQ(firstRow("SELECT SEQUENCIAL_TRANSPORTADORA, FRETE FROM ORVIK_MAT__ORDEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1", u'/'),
+              "/0.0");
 
     open(QStringLiteral("FILIAL"));
     EXPECT_THROW(purchase::openOrderForConsultation(2025, 1), host::OrderAccessDenied);

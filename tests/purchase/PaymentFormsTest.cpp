@@ -145,7 +145,7 @@ protected:
     }
     QStringList stored() const
     {
-        return rows(QStringLiteral("SELECT CODIGO_FORMA_PAGAMENTO, DESCRICAO, DATA, IFNULL(DIAS, ''), IFNULL(TIPO, '')"
+        return rows(QStringLiteral("SELECT CODIGO_FORMA_PAGAMENTO, DESCRICAO, DATA, DIAS, TIPO"
                                    " FROM ORVIK_MAT__FORMA_PAGAMENTO ORDER BY 1"));
     }
     QStringList original() const
@@ -209,7 +209,7 @@ TEST_F(PaymentForms, aFormCreatedFromTheScheduleLineIsUsedThereAtOnce)
     EXPECT_EQ(messages.texts(), QStringList{});
     EXPECT_TRUE(stored().contains(QStringLiteral("10|BOLETO 15 DIAS|1|15|PR")));
     EXPECT_EQ(text(QStringLiteral("SELECT PERCENTUAL_PAGAMENTO FROM ORVIK_MAT__PAGAMENTO_ORDEM"
-                                  " WHERE NUMERO_ORDEM_COMPRA = 1 AND CODIGO_FORMA_PAGAMENTO = 10 AND DATA = %1")
+                                  " WHERE NUMERO_ORDEM_COMPRA = 1 AND CODIGO_FORMA_PAGAMENTO = 10 AND CAST(DATA AS INTEGER) = %1")
                        .arg(day(2025, 7, 15))),
               QStringLiteral("0.0"));   // the schedule already held 100 %
 }
@@ -316,7 +316,7 @@ TEST_F(PaymentForms, aFormInUseIsKeptByTheDatabaseAndTheRegisterGoesOn)
     EXPECT_FALSE(inTransaction);   // rolled back before the form showed it
     EXPECT_EQ(storedWhenShown, original());
     EXPECT_TRUE(shownError.startsWith(QStringLiteral("Operação não permitida"))) << shownError.toStdString();
-    EXPECT_TRUE(errorForm.sMensagemTecnica.contains(QStringLiteral("FOREIGN KEY")));
+    EXPECT_TRUE(errorForm.sMensagemTecnica.contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive)) << errorForm.sMensagemTecnica.toStdString();
     EXPECT_EQ(messages.texts().size(), 2);   // the two questions
     QStringList expected = original();
     expected.removeAt(2);

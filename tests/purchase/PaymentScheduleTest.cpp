@@ -54,10 +54,18 @@ protected:
     }
     QString lines(int number = 1)
     {
-        return text(QStringLiteral("SELECT GROUP_CONCAT(CODIGO_FORMA_PAGAMENTO || ':' || IFNULL(DATA, '-') || ':' ||"
-                                   " PERCENTUAL_PAGAMENTO, ' ') FROM (SELECT * FROM ORVIK_MAT__PAGAMENTO_ORDEM"
-                                   " WHERE NUMERO_ORDEM_COMPRA = %1 ORDER BY CODIGO_FORMA_PAGAMENTO, DATA)")
-                        .arg(number));
+        // "form:day:percent" per line, "-" for a line without a date.
+        QStringList out;
+        for (const QString& row : rows(QStringLiteral("SELECT CODIGO_FORMA_PAGAMENTO, DATA, PERCENTUAL_PAGAMENTO"
+                                                      " FROM ORVIK_MAT__PAGAMENTO_ORDEM WHERE NUMERO_ORDEM_COMPRA = %1"
+                                                      " ORDER BY CODIGO_FORMA_PAGAMENTO, CASE WHEN DATA IS NULL THEN 0 ELSE 1 END, DATA")
+                                           .arg(number))) {
+            QStringList cols = row.split(u'|');
+            if (cols.value(1).isEmpty())
+                cols[1] = QStringLiteral("-");
+            out << cols.join(u':');
+        }
+        return out.join(u' ');
     }
 };
 
@@ -188,7 +196,7 @@ TEST_F(Schedule, linesWithoutADateAreChangedAndDeletedAlone)
 
 TEST_F(Schedule, refusalsLeaveTheStoredSchedule)
 {
-    exec(QStringLiteral("UPDATE ORVIK_MAT__PAGAMENTO_ORDEM SET CODIGO_FORMA_PAGAMENTO = 2 WHERE DATA = %1")
+    exec(QStringLiteral("UPDATE ORVIK_MAT__PAGAMENTO_ORDEM SET CODIGO_FORMA_PAGAMENTO = 2 WHERE CAST(DATA AS INTEGER) = %1")
              .arg(day(2025, 7, 1)));
     ui::ScriptedMessages messages;
     edit(1, [&](TF_Compra_Direta_Altera& s) {

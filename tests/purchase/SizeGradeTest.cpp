@@ -73,8 +73,7 @@ TEST_F(SizeGrade, columnsTakeTheSizesAndTheStockFollowsThem)
     EXPECT_FALSE(lines.column(3).visible);
     EXPECT_FALSE(stock.column(5).visible);
     // The item's size map names the product of each column.
-    EXPECT_EQ(text("SELECT T1 || '/' || T2 || '/' || T3 || '/' || IFNULL(T4, 0) || '/' || DESTINO FROM"
-                   " ORVIK_MAT__ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA = 510 AND TIPO = 1"),
+    EXPECT_EQ(firstRow("SELECT T1, T2, T3, T4, DESTINO FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA = 510 AND TIPO = 1", u'/'),
               "42.0/41.0/43.0/0.0/1");
 
     // Company 1: stock 26 P and 15 M, sales of the last 30 days 4 P (the M sale is older). Company 2: 7 G.
