@@ -39,10 +39,19 @@ struct DateSlot {
     quint64 bits = ~quint64(0);
     QDateTime value;
 };
-constexpr size_t kDateSlots = 16384;
+// Values with a time of day are spread by a hash. Whole days (most stored dates) have slots of their own
+// in day order: the dates of a result lie close together, so their slots share cache lines.
+constexpr size_t kTimedSlots = 16384;
+constexpr size_t kDaySlots = 8192;   // about 22 years of consecutive days
+constexpr size_t kDateSlots = kTimedSlots + kDaySlots;
 
-DateSlot& slotFor(DateSlot* cache, quint64 bits)
+DateSlot& slotFor(DateSlot* cache, double days, quint64 bits)
 {
+    if (days > -1e9 && days < 1e9) {
+        const qint64 whole = qint64(days);
+        if (double(whole) == days)
+            return cache[kTimedSlots + (size_t(whole) & (kDaySlots - 1))];
+    }
     return cache[size_t((bits * 0x9E3779B97F4A7C15ull) >> 50)];   // 2^14 slots
 }
 
@@ -80,7 +89,7 @@ QDateTime cachedFromDayNumber(double days)
 {
     quint64 bits;
     std::memcpy(&bits, &days, sizeof bits);
-    DateSlot& slot = slotFor(cacheOfThisThread(), bits);
+    DateSlot& slot = slotFor(cacheOfThisThread(), days, bits);
     if (slot.bits != bits) {
         slot.value = fromDayNumber(days);
         slot.bits = bits;

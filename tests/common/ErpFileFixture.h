@@ -1,11 +1,17 @@
 #pragma once
 // Base of the fixtures that build a small ERP database file and open it through the access layer as
 // "Data_Base" with the clock pinned at 15/06/2025 12:00:00. A fixture calls createFile() from its SetUp
-// with the rows it needs; exec(), text() and rows() reach the file behind the access layer's back.
+// with the rows it needs; exec(), text() and rows() reach the database behind the access layer's back.
+//
+// When FOLLOWUP_TEST_SERVER_URL_FILE names the URL file of the run's PostgreSQL server, the same fixture
+// copies its file into a fresh database of that server and opens "Data_Base" there, with the same users
+// and clock; exec(), text() and rows() then run on the server and read back what the file would show.
+// A test that needs something the server lacks says so with SKIP_ON_SERVER.
 #include "erpdb/Schema.h"
 #include "erpdb/ServerObjects.h"
 #include "erpdb/ServerSchema.h"
 #include "platform/db/Database.h"
+#include "tests/common/ServerMirror.h"
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,6 +21,10 @@
 namespace testsupport {
 
 class ErpFileFixture : public ::testing::Test {
+public:
+    // Whether this run puts the fixtures' databases on the PostgreSQL server.
+    static bool onServer() { return qEnvironmentVariableIsSet("FOLLOWUP_TEST_SERVER_URL_FILE"); }
+
 protected:
     // Creates the schema, runs the fixture's rows (and sets the role password when asked) and opens the
     // file as COMPRADOR.
@@ -30,6 +40,16 @@ protected:
         if (withRolePassword)
             erpdb::setRolePassword(raw, QStringLiteral("ORVIK_USER"), QStringLiteral("SENHA29DEMO"));
         sqlite3_close(raw);
+        if (onServer()) {
+            qputenv("FOLLOWUP_TEST_PG_URL_FILE", qgetenv("FOLLOWUP_TEST_SERVER_URL_FILE"));
+            server_ = std::make_unique<ServerMirror>();
+            if (!server_->create(path_)) {
+                server_.reset();
+                GTEST_SKIP() << "no PostgreSQL server in this run (server programs not installed)";
+            }
+            // Commands the test starts log in with the same password.
+            qputenv("PGPASSWORD", ServerMirror::userPassword().toUtf8());
+        }
         open(QStringLiteral("COMPRADOR"));
     }
 
@@ -38,6 +58,7 @@ protected:
         if (db_)
             db_->close();
         db_.reset();
+        server_.reset();
     }
 
     void open(const QString& user)
@@ -46,14 +67,29 @@ protected:
             db_->close();
         db_.reset();
         db_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        db_->setParams({QStringLiteral("SERVER NAME=") + path_, QStringLiteral("USER NAME=") + user,
-                        QStringLiteral("PINNED CLOCK=15/06/2025 12:00:00")});
+        db_->setParams(connectionParams(user));
         db_->open();
     }
+
+    // The parameters of a connection of `user` to the fixture's database, on whichever engine holds it.
+    QStringList connectionParams(const QString& user, bool pinnedClock = true) const
+    {
+        QStringList params{QStringLiteral("SERVER NAME=") + databaseName(), QStringLiteral("USER NAME=") + user};
+        if (pinnedClock)
+            params << QStringLiteral("PINNED CLOCK=15/06/2025 12:00:00");
+        if (server_)
+            params << QStringLiteral("PASSWORD=") + ServerMirror::userPassword();
+        return params;
+    }
+
+    // The file's path, or the server database's URL.
+    QString databaseName() const { return server_ ? server_->url() : path_; }
 
     // Runs SQL on the file behind the access layer's back (fixture changes and checks).
     void exec(const QString& sql) const
     {
+        if (server_)
+            return server_->exec(sql);
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &raw), SQLITE_OK);
         rawExec(raw, sql);
@@ -63,6 +99,8 @@ protected:
     // Rows of a statement straight from the file, columns joined by "|", NULL as "".
     QStringList rows(const QString& sql) const
     {
+        if (server_)
+            return server_->rows(sql);
         sqlite3* raw = nullptr;
         sqlite3_open(path_.toUtf8().constData(), &raw);
         sqlite3_stmt* st = nullptr;
@@ -86,6 +124,8 @@ protected:
     // The first column of the first row, read straight from the file ("" for NULL or no row).
     QString text(const QString& sql) const
     {
+        if (server_)
+            return server_->text(sql);
         sqlite3* raw = nullptr;
         sqlite3_open(path_.toUtf8().constData(), &raw);
         sqlite3_stmt* st = nullptr;
@@ -99,6 +139,22 @@ protected:
         return out;
     }
 
+    // Every row of every table, sorted per table: equal dumps mean nothing was written.
+    QString dump() const
+    {
+        QStringList tables = server_ ? server_->tables() : QStringList();
+        if (!server_)
+            for (const QString& t : rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+                tables << QLatin1Char('"') + t + QLatin1Char('"');
+        QString out;
+        for (const QString& t : tables) {
+            QStringList all = rows(QStringLiteral("SELECT * FROM %1").arg(t));
+            all.sort();
+            out += t + QLatin1Char('\n') + all.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        }
+        return out;
+    }
+
     static void rawExec(sqlite3* raw, const QString& sql)
     {
         char* err = nullptr;
@@ -109,6 +165,14 @@ protected:
     QTemporaryDir dir_;
     QString path_;
     std::unique_ptr<db::Database> db_;
+    std::unique_ptr<ServerMirror> server_;
 };
 
 } // namespace testsupport
+
+// Skips a test that cannot run on the server yet, naming what the server lacks.
+#define SKIP_ON_SERVER(why)                                                                        \
+    do {                                                                                           \
+        if (testsupport::ErpFileFixture::onServer())                                               \
+            GTEST_SKIP() << "on the PostgreSQL server: " << why;                                   \
+    } while (0)

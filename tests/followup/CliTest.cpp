@@ -56,7 +56,7 @@ TEST_F(Cli, overviewCsvEqualsTheDataset)
         followup::prepareSupplierTotals(q);
         followup::bindSupplierTotals(q, c.filter);
         q.open();
-        const Result r = run(QStringList{"overview", "--db", path_, "--user", "COMPRADOR", "--format", "csv"} + c.options);
+        const Result r = run(QStringList{"overview", "--db", databaseName(), "--user", "COMPRADOR", "--format", "csv"} + c.options);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out.toStdString(), csvOf(q).toStdString()) << c.options.join(' ').toStdString();
     }
@@ -68,7 +68,7 @@ TEST_F(Cli, itemsCsvEqualsTheDatasetWithTheOrdersFactor)
     followup::prepareOrderItems(q);
     followup::bindOrderItems(q, 2025, 15, 5, 0);
     q.open();
-    const Result r = run({"detail", "--db", path_, "--user", "COMPRADOR", "--items", "2025/15", "--format", "csv"});
+    const Result r = run({"detail", "--db", databaseName(), "--user", "COMPRADOR", "--items", "2025/15", "--format", "csv"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), csvOf(q).toStdString());
 }
@@ -76,13 +76,13 @@ TEST_F(Cli, itemsCsvEqualsTheDatasetWithTheOrdersFactor)
 TEST_F(Cli, badInputFailsWithOneLine)
 {
     const QStringList cases[] = {
-        {"overview", "--db", path_, "--user", "COMPRADOR", "--company", "abc"},
-        {"overview", "--db", path_, "--user", "COMPRADOR", "--format", "xml"},
-        {"overview", "--db", path_, "--user", "COMPRADOR", "--colour", "red"},
-        {"overview", "--db", path_, "--user", "NINGUEM"},
+        {"overview", "--db", databaseName(), "--user", "COMPRADOR", "--company", "abc"},
+        {"overview", "--db", databaseName(), "--user", "COMPRADOR", "--format", "xml"},
+        {"overview", "--db", databaseName(), "--user", "COMPRADOR", "--colour", "red"},
+        {"overview", "--db", databaseName(), "--user", "NINGUEM"},
         {"overview", "--db", dir_.filePath("missing.db"), "--user", "COMPRADOR"},
-        {"detail", "--db", path_, "--user", "COMPRADOR", "--items", "2025-15"},
-        {"write-off", "--db", path_, "--user", "COMPRADOR", "--order", "2025/6"},
+        {"detail", "--db", databaseName(), "--user", "COMPRADOR", "--items", "2025-15"},
+        {"write-off", "--db", databaseName(), "--user", "COMPRADOR", "--order", "2025/6"},
     };
     for (const QStringList& args : cases) {
         const Result r = run(args);
@@ -99,7 +99,7 @@ TEST_F(Cli, outputCarriesNoStoredPasswordAndNoControlCharacters)
     exec(QStringLiteral("UPDATE ORVIK_FIS__EMPRESA SET SENHA_AUTENTICACAO = 'segredo-cifrado';"
                         "UPDATE ORVIK_MAT__ORDEM_COMPRA SET JUSTIFICATIVA_BAIXA = 'ATRASO' || char(27) || '[2J' || char(13) || 'FIM'"
                         " WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = 13"));
-    const QStringList detail = {"detail", "--db", path_, "--user", "COMPRADOR", "--supplier", "105", "--closed",
+    const QStringList detail = {"detail", "--db", databaseName(), "--user", "COMPRADOR", "--supplier", "105", "--closed",
                                 "--from", "01/01/2023", "--to", "31/12/2026", "--format"};
     const Result table = run(detail + QStringList{"table"});
     const Result csv = run(detail + QStringList{"csv"});

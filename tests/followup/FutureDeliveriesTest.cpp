@@ -66,8 +66,9 @@ protected:
     }
     QString storedOf(int item) const
     {
-        return text(QStringLiteral("SELECT GROUP_CONCAT(Q, ';') FROM (SELECT QUANTIDADE Q FROM ORVIK_MAT__ITEM_COMPRA_ENTREGA_FUTURA"
-                                   " WHERE ID_ITEM_COMPRA = %1 ORDER BY ID_ITEM_COMPRA_ENTREGA_FUTURA)").arg(item));
+        return rows(QStringLiteral("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA_ENTREGA_FUTURA"
+                                   " WHERE ID_ITEM_COMPRA = %1 ORDER BY ID_ITEM_COMPRA_ENTREGA_FUTURA").arg(item))
+            .join(QLatin1Char(';'));
     }
     bool locateDelivery(int id)
     {
@@ -128,8 +129,8 @@ TEST_F(Deliveries, sumPerItemNeverPassesTheOrderedQuantity)
         SCOPED_TRACE(c.name);
         // Through the screen's own connection: its open lists keep a read snapshot of the file.
         db_->execute(QStringLiteral("DELETE FROM ORVIK_MAT.ITEM_COMPRA_ENTREGA_FUTURA"));
-        db_->execute(QStringLiteral("INSERT INTO ORVIK_MAT.ITEM_COMPRA_ENTREGA_FUTURA VALUES (101, 10, 4, %1)").arg(day(2025, 7, 1)));
-        db_->execute(QStringLiteral("INSERT INTO ORVIK_MAT.ITEM_COMPRA_ENTREGA_FUTURA VALUES (102, 10, 5, %1)").arg(day(2025, 8, 1)));
+        db_->execute(QStringLiteral("INSERT INTO ORVIK_MAT.ITEM_COMPRA_ENTREGA_FUTURA VALUES (101, 10, 4, TO_DATE('01/07/2025', 'DD/MM/YYYY'))"));
+        db_->execute(QStringLiteral("INSERT INTO ORVIK_MAT.ITEM_COMPRA_ENTREGA_FUTURA VALUES (102, 10, 5, TO_DATE('01/08/2025', 'DD/MM/YYYY'))"));
         detail->reloadFutureDeliveries();
         ui::ScriptedMessages messages;
         db::Query& q = detail->Q_ItemCompraEntregaFutura;
@@ -286,7 +287,7 @@ class DeliveryCommands : public FollowUpFixture {
 protected:
     QStringList base(const char* command, const char* user = "COMPRADOR", const char* order = "2025/10") const
     {
-        return {QString::fromLatin1(command), "--db", path_, "--user", QString::fromLatin1(user), "--order",
+        return {QString::fromLatin1(command), "--db", databaseName(), "--user", QString::fromLatin1(user), "--order",
                 QString::fromLatin1(order)};
     }
     QString sumOf(int item) const

@@ -31,37 +31,14 @@ protected:
         // ESTAGIARIO may use company 1 only. 2024/1 (company 2) is written off.
         exec(QStringLiteral("INSERT INTO ORVIK__USUARIO (USUARIO, TODAS_EMPRESAS) VALUES ('ESTAGIARIO', 0);"
                             "INSERT INTO ORVIK__USUARIO_EMPRESA VALUES ('ESTAGIARIO', 1);"));
-        followup::writeOffOrder({2024, 1}, QStringLiteral("ANTIGA"), QStringLiteral("COMPRADOR"), kToday);
-    }
-
-    // Every row of every table, in a stable order: equal dumps mean nothing was written.
-    QString dump() const
-    {
-        sqlite3* raw = nullptr;
-        sqlite3_open(path_.toUtf8().constData(), &raw);
-        QStringList tables;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        QString out;
-        for (const QString& t : tables) {
-            out += t + QLatin1Char('\n');
-            sqlite3_prepare_v2(raw, QStringLiteral("SELECT * FROM \"%1\"").arg(t).toUtf8().constData(), -1, &st, nullptr);
-            QStringList rows;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                QStringList cells;
-                for (int c = 0; c < sqlite3_column_count(st); ++c)
-                    cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
-                rows << cells.join(QLatin1Char('|'));
-            }
-            sqlite3_finalize(st);
-            rows.sort();
-            out += rows.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        }
-        sqlite3_close(raw);
-        return out;
+        // The server cannot write off yet (no ORVIK_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA there): the order is
+        // marked as written off directly.
+        if (onServer())
+            exec(QStringLiteral("UPDATE ORVIK_MAT__ORDEM_COMPRA SET DATA_BAIXA = %1, USUARIO_BAIXA = 'COMPRADOR',"
+                                " JUSTIFICATIVA_BAIXA = 'ANTIGA' WHERE ANO_ORDEM_COMPRA = 2024 AND NUMERO_ORDEM_COMPRA = 1")
+                     .arg(day(2025, 6, 15)));
+        else
+            followup::writeOffOrder({2024, 1}, QStringLiteral("ANTIGA"), QStringLiteral("COMPRADOR"), kToday);
     }
 
     QString writeOff(int year, int number) const
@@ -99,7 +76,7 @@ TEST_F(OrderRights, refusedCommandsLeaveTheFileAsItWas)
     for (const auto& c : cases) {
         const QString command = QLatin1String(c.command);
         QStringList args = {command == QLatin1String("items") ? QStringLiteral("detail") : command,
-                            "--db", path_, "--user", QLatin1String(c.user)};
+                            "--db", databaseName(), "--user", QLatin1String(c.user)};
         if (command == QLatin1String("items"))
             args << "--items" << QLatin1String(c.order);
         else
@@ -118,6 +95,7 @@ TEST_F(OrderRights, refusedCommandsLeaveTheFileAsItWas)
 
 TEST_F(OrderRights, allowedCommandsDoTheirWork)
 {
+    SKIP_ON_SERVER("the write-off's entry-note check ORVIK_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA");
     const struct {
         const char* user;
         const char* order;
@@ -138,7 +116,7 @@ TEST_F(OrderRights, allowedCommandsDoTheirWork)
         const QString command = QLatin1String(c.command);
         const std::string label = std::string(c.user) + " " + c.command + " " + c.order;
         QStringList args = {command == QLatin1String("items") ? QStringLiteral("detail") : command,
-                            "--db", path_, "--user", QLatin1String(c.user)};
+                            "--db", databaseName(), "--user", QLatin1String(c.user)};
         if (command == QLatin1String("items"))
             args << "--items" << QLatin1String(c.order) << "--format" << "csv";
         else

@@ -389,7 +389,7 @@ TEST_F(PendingMail, notificationPathQueuesThePdfWithTheTagsAndTheOutboxDeliversI
     EXPECT_EQ(text("SELECT DESTINATARIO || '|' || ASSUNTO || '|' || MENSAGEM FROM ORVIK__NOTIFICACAO"),
               QStringLiteral("vendas@epsilon.com.br|Pendências Alfa Compras|Prezado Epsilon, anexo PENDENCIAS.PDF (ordem %1, %2).")
                   .arg(lastOrder, kBuyer));
-    EXPECT_EQ(text("SELECT NOME_ARQUIVO || '|' || SUBSTR(ANEXO, 1, 4) FROM ORVIK__NOTIFICACAO_ANEXO"), QStringLiteral("PENDENCIAS.PDF|%PDF"));
+    EXPECT_EQ(rows("SELECT NOME_ARQUIVO, SUBSTR(ANEXO, 1, 4) FROM ORVIK__NOTIFICACAO_ANEXO").value(0), QStringLiteral("PENDENCIAS.PDF|%PDF"));
     EXPECT_EQ(pendingFolders(), tempBefore_);
 
     EXPECT_EQ(notify::sendQueued({}).sent, 1);
@@ -404,7 +404,7 @@ TEST_F(PendingMail, notificationPathQueuesThePdfWithTheTagsAndTheOutboxDeliversI
 TEST_F(PendingMail, eachConnectionHasItsOwnKeyList)
 {
     db::Database other(QStringLiteral("Outra"));
-    other.setParams({QStringLiteral("SERVER NAME=") + path_, QStringLiteral("USER NAME=COMPRADOR")});
+    other.setParams(connectionParams(QStringLiteral("COMPRADOR"), false));
     other.open();
     const auto fill = [](const QString& database, const QStringList& docs) {
         db::Query del(database);
@@ -452,7 +452,7 @@ protected:
                  .arg(shift));
         db_->close();
         db_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        db_->setParams({QStringLiteral("SERVER NAME=") + path_, QStringLiteral("USER NAME=COMPRADOR")});
+        db_->setParams(connectionParams(QStringLiteral("COMPRADOR"), false));
         db_->open();
     }
     Result run(const QStringList& options, const QString& user = QStringLiteral("COMPRADOR"), const QByteArray& input = {})
@@ -464,7 +464,7 @@ protected:
         env.insert(QStringLiteral("FOLLOWUP_MAIL_CONNECT_TIMEOUT"), QStringLiteral("5"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(FOLLOWUP_CLI),
-                QStringList{"send-pending", "--db", path_, "--user", user, "--supplier", "105"} + options);
+                QStringList{"send-pending", "--db", databaseName(), "--user", user, "--supplier", "105"} + options);
         p.write(input);
         p.closeWriteChannel();
         p.waitForFinished(120000);
@@ -635,7 +635,7 @@ TEST_F(SendPendingCli, notificationPathQueuesOneNotificationWithThePdf)
                                          "PENDENCIAS.PDF (ordem %2, %3).")
                    .arg(company, list.fieldByName(QStringLiteral("ORDEM_COMPRA")).asString(), kBuyer))
                   .toStdString());
-    EXPECT_EQ(text("SELECT NOME_ARQUIVO || '|' || SUBSTR(ANEXO, 1, 4) FROM ORVIK__NOTIFICACAO_ANEXO"), QStringLiteral("PENDENCIAS.PDF|%PDF"));
+    EXPECT_EQ(rows("SELECT NOME_ARQUIVO, SUBSTR(ANEXO, 1, 4) FROM ORVIK__NOTIFICACAO_ANEXO").value(0), QStringLiteral("PENDENCIAS.PDF|%PDF"));
     EXPECT_EQ(pendingFolders(), tempBefore_);
 
     // The outbox delivers the PDF of the two orders.

@@ -25,13 +25,13 @@ protected:
         FollowUpFixture::SetUp();
         db_->close();
         db_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        db_->setParams({QStringLiteral("SERVER NAME=") + path_, QStringLiteral("USER NAME=COMPRADOR")});
+        db_->setParams(connectionParams(QStringLiteral("COMPRADOR"), false));
         db_->open();
     }
     Result run(const QStringList& options, const QString& user = QStringLiteral("COMPRADOR")) const
     {
         QProcess p;
-        p.start(QStringLiteral(FOLLOWUP_CLI), QStringList{"report", "--db", path_, "--user", user} + options);
+        p.start(QStringLiteral(FOLLOWUP_CLI), QStringList{"report", "--db", databaseName(), "--user", user} + options);
         p.waitForFinished(-1);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};

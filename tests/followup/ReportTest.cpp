@@ -278,7 +278,9 @@ TEST_F(ReportScreen, aDatabaseErrorReachesTheErrorFormAndTheNextRunWorks)
     EXPECT_FALSE(f.BotaoClicado);
     EXPECT_FALSE(f.Q_Sintetico.active());
 
-    exec(QStringLiteral("ALTER TABLE PROCESSO_FORA RENAME TO ORVIK_MAT__PROCESSO_COMPRA"));
+    // A renamed table stays in its schema on the server; the file has no schemas.
+    exec(onServer() ? QStringLiteral("ALTER TABLE ORVIK_MAT__PROCESSO_FORA RENAME TO PROCESSO_COMPRA")
+                    : QStringLiteral("ALTER TABLE PROCESSO_FORA RENAME TO ORVIK_MAT__PROCESSO_COMPRA"));
     int pages = 0;
     f.Impressora = [&](const report::Document& d, QWidget*) { pages = d.pageCount(); };
     QTest::mouseClick(f.B_Imprime, Qt::LeftButton);

@@ -245,6 +245,7 @@ TEST_F(Detail, ADateTypedIntoTheExpectedDeliveryCellIsWrittenAtOnce)
 
 TEST_F(Detail, WriteOffFromTheButtonThroughTheDialogReloadsAndRefocusesTheOrders)
 {
+    SKIP_ON_SERVER("the write-off's entry-note check ORVIK_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA");
     const int row = rowOf(10);
     ASSERT_GE(row, 0);
     clickCell(view, row, columnOf("ORDEM_COMPRA"));

@@ -213,6 +213,7 @@ TEST_F(DetailScreen, aStateBoxReloadsTheListAndTheItemsOfTheFocusedOrder)
 // changed. The write-off, the reversal and the items check again and refuse with nothing written.
 TEST_F(DetailScreen, writeOffReversalAndItemsCheckTheOrderAgain)
 {
+    SKIP_ON_SERVER("the write-off's entry-note check ORVIK_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA");
     const auto state = [this](int number) {
         return text(QStringLiteral("SELECT COALESCE(USUARIO_BAIXA, '-') || '|' || COALESCE(JUSTIFICATIVA_BAIXA, '-')"
                                    " FROM ORVIK_MAT__ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = %1")

@@ -13,6 +13,7 @@ class WriteOff : public FollowUpFixture {
 protected:
     void SetUp() override
     {
+        SKIP_ON_SERVER("the write-off's entry-note check ORVIK_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA");
         FollowUpFixture::SetUp();
         // Order 2025/1 has four notes: 1 only "OC" divergences, 2 mixed, 3 already closed, 4 without
         // divergences. Note 5 belongs to another order.

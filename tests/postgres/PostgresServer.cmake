@@ -14,3 +14,13 @@ function(followup_postgres_tests target)
     LABELS postgres
     ENVIRONMENT "FOLLOWUP_TEST_PG_URL_FILE=${FOLLOWUP_PG_URL_FILE}")
 endfunction()
+
+# The module's own tests a second time, on the server: the same binary, its tests named "pg.<test>", the
+# fixtures copying their databases to the server (FOLLOWUP_TEST_SERVER_URL_FILE). `filter` is a gtest
+# filter of the suites that run there.
+function(followup_tests_on_server target filter)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "pg." TEST_FILTER "${filter}" PROPERTIES
+    FIXTURES_REQUIRED postgres_server
+    LABELS postgres
+    ENVIRONMENT "FOLLOWUP_TEST_SERVER_URL_FILE=${FOLLOWUP_PG_URL_FILE}")
+endfunction()
