@@ -185,6 +185,8 @@ BEGIN
     orvik.notificacao, orvik.notificacao_anexo TO orvik_usuarios;
   -- A buyer may keep the company's mail password (enciphered) when sending pending orders.
   GRANT UPDATE (senha_autenticacao, gravar_senha_autenticacao) ON orvik_fis.empresa TO orvik_usuarios;
+  -- Sending a notification registers the recipients' new addresses.
+  GRANT INSERT ON orvik_ven.entidade_email TO orvik_usuarios;
   FOR u IN SELECT usuario, no_insert, no_update, no_delete FROM orvik.usuario WHERE ativo = 1 LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = lower(u.usuario)) THEN
       EXECUTE format('CREATE ROLE %I LOGIN', lower(u.usuario));

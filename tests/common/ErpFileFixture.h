@@ -139,6 +139,22 @@ protected:
         return out;
     }
 
+    // The bytes of the first column of the first row.
+    QByteArray blob(const QString& sql) const
+    {
+        if (server_)
+            return server_->blob(sql);
+        sqlite3* raw = nullptr;
+        sqlite3_open(path_.toUtf8().constData(), &raw);
+        sqlite3_stmt* st = nullptr;
+        QByteArray out;
+        if (sqlite3_prepare_v2(raw, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        return out;
+    }
+
     // The first row's columns joined by `separator`, printed as rows() prints them.
     QString firstRow(const QString& sql, QChar separator) const
     {

@@ -79,6 +79,21 @@ public:
         return table.value(0);
     }
 
+    // The bytes of the first column of the first row.
+    QByteArray blob(const QString& sql) const
+    {
+        PGconn* c = PQconnectdb(url_.toUtf8().constData());
+        PGresult* r = PQexecParams(c, serverText(sql).toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 1);
+        QByteArray out;
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            ADD_FAILURE() << PQresultErrorMessage(r);
+        else if (PQntuples(r) > 0)
+            out = QByteArray(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
+        PQclear(r);
+        PQfinish(c);
+        return out;
+    }
+
     // The first column of the first row ("" for NULL or no row).
     QString text(const QString& sql) const
     {
@@ -99,9 +114,9 @@ public:
 
 private:
     // The template of this build's schema on the server, made by the first test that needs it: the bare
-    // schema copied as the ERP is copied, its tables emptied. Named after the schema's text, so a server
-    // kept across builds never hands out an old one; made under another name and renamed, so a test
-    // running at the same time never clones a half-made one.
+    // schema copied as the ERP is copied, its tables emptied. Named after the schema's text (the run's
+    // server lives for one ctest run, so its routines are always this build's); made under another name
+    // and renamed, so a test running at the same time never clones a half-made one.
     static QString templateDatabase(const QString& server)
     {
         static QString name;
@@ -279,6 +294,8 @@ private:
         sql.replace(dropTrigger, QStringLiteral("DROP FUNCTION fixture.\\1() CASCADE"));
         static const QRegularExpression character(QStringLiteral("\\bchar\\("), QRegularExpression::CaseInsensitiveOption);
         sql.replace(character, QStringLiteral("chr("));
+        static const QRegularExpression blobLiteral(QStringLiteral("\\bX'([0-9A-Fa-f]*)'"));
+        sql.replace(blobLiteral, QStringLiteral("'\\x\\1'::bytea"));
         static const QRegularExpression ifNull(QStringLiteral("\\bifnull\\("), QRegularExpression::CaseInsensitiveOption);
         sql.replace(ifNull, QStringLiteral("coalesce("));
         return sql.replace(tableName, QStringLiteral("\\1.\\2"));

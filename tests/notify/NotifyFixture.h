@@ -46,18 +46,6 @@ protected:
         const QStringList r = rows(sql);
         return r.isEmpty() ? QString() : r.first();
     }
-    QByteArray blob(const QString& sql) const
-    {
-        sqlite3* raw = nullptr;
-        sqlite3_open(path_.toUtf8().constData(), &raw);
-        sqlite3_stmt* st = nullptr;
-        QByteArray out;
-        if (sqlite3_prepare_v2(raw, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            out = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_close(raw);
-        return out;
-    }
     QString writeFile(const QString& name, const QByteArray& content) const
     {
         const QString p = dir_.filePath(name);

@@ -58,20 +58,13 @@ protected:
                  .arg(id)
                  .arg(kUser, to)
                  .arg(company));
-        sqlite3* raw = nullptr;
-        sqlite3_open(path_.toUtf8().constData(), &raw);
-        for (const auto& [name, content] : files) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(raw, "INSERT INTO ORVIK__NOTIFICACAO_ANEXO (ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO) VALUES (?, ?, ?)", -1,
-                               &st, nullptr);
-            sqlite3_bind_int(st, 1, id);
-            sqlite3_bind_blob(st, 2, content.constData(), int(content.size()), SQLITE_TRANSIENT);
-            const QByteArray n = name.toUtf8();
-            sqlite3_bind_text(st, 3, n.constData(), -1, SQLITE_TRANSIENT);
-            EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(raw);
+        int attachment = id * 100;
+        for (const auto& [name, content] : files)
+            exec(QStringLiteral("INSERT INTO ORVIK__NOTIFICACAO_ANEXO (ID_NOTIFICACAO_ANEXO, ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO)"
+                                " VALUES (%1, %2, X'%3', '%4')")
+                     .arg(++attachment)
+                     .arg(id)
+                     .arg(QString::fromLatin1(content.toHex()), name));
     }
 
     QStringList state() const
@@ -161,7 +154,7 @@ TEST_F(Outbox, twoSendersAtOnceSendEachNotificationOnce)
     QProcess a, b;
     for (QProcess* p : {&a, &b}) {
         p->setProcessEnvironment(env);
-        p->start(QStringLiteral(FOLLOWUP_CLI), {"notifications", "--send", "--db", path_, "--user", "COMPRADOR"});
+        p->start(QStringLiteral(FOLLOWUP_CLI), {"notifications", "--send", "--db", databaseName(), "--user", "COMPRADOR"});
     }
     for (QProcess* p : {&a, &b}) {
         ASSERT_TRUE(p->waitForFinished(120000));
@@ -183,7 +176,7 @@ TEST_F(Outbox, twoSendersAtOnceSendEachNotificationOnce)
               QString::number(count));
 
     QProcess list;
-    list.start(QStringLiteral(FOLLOWUP_CLI), {"notifications", "--db", path_, "--user", "COMPRADOR", "--format", "csv"});
+    list.start(QStringLiteral(FOLLOWUP_CLI), {"notifications", "--db", databaseName(), "--user", "COMPRADOR", "--format", "csv"});
     ASSERT_TRUE(list.waitForFinished(60000));
     const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), count + 1);

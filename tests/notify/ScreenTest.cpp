@@ -68,7 +68,11 @@ TEST_F(Composer, offersTheProcessAddressesAndTheSenders)
     QStringList senders;
     for (int i = 0; i < f.cmbRemetente->count(); ++i)
         senders << f.cmbRemetente->itemText(i);
-    EXPECT_EQ(senders, (QStringList{"compras@empresa.com.br", "comprador@empresa.com.br", "compras.comprador@empresa.com.br"}));
+    // The process's sender first; the buyer's own addresses follow in no particular order.
+    ASSERT_EQ(senders.value(0), QStringLiteral("compras@empresa.com.br"));
+    QStringList own = senders.mid(1);
+    own.sort();
+    EXPECT_EQ(own, (QStringList{"comprador@empresa.com.br", "compras.comprador@empresa.com.br"}));
     EXPECT_FALSE(f.pnlAnexo->isVisibleTo(&f));
     EXPECT_EQ(f.meMensagens->height(), 378);
 
