@@ -2,7 +2,6 @@
 #include "erpdb/ServerCopy.h"
 
 #include "erpdb/ServerObjectsPostgres.h"
-#include "erpdb/ServerObjectsPurchasePostgres.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/postgres/CompatSchema.h"
@@ -416,7 +415,6 @@ void copyToServer(const QString& databaseFile, const QString& url, const QString
     }
     report(92, QStringLiteral("funções e usuários"));
     erpdb::installServerObjects(server.handle());
-    erpdb::installPurchaseObjects(server.handle());
     {
         static const QRegularExpression flattened(QStringLiteral("\\b([A-Z][A-Z_]*?)__([A-Z][A-Z_0-9]*)\\b"));
         Query q(src, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view' ORDER BY name"));

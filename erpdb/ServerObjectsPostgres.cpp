@@ -208,22 +208,23 @@ BEGIN
 END $$;
 )SQL";
 
-void run(PGconn* conn, const QByteArray& sql, const char* what)
+} // namespace
+
+void runObjectScript(PGconn* conn, const char* sql, const QString& what)
 {
-    PGresult* r = PQexec(conn, sql.constData());
+    PGresult* r = PQexec(conn, sql);
     const ExecStatusType st = PQresultStatus(r);
     const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
     PQclear(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw db::DatabaseError(QStringLiteral("Não foi possível criar %1 no servidor: %2").arg(QString::fromUtf8(what), why));
+        throw db::DatabaseError(QStringLiteral("Não foi possível criar %1 no servidor: %2").arg(what, why));
 }
-
-} // namespace
 
 void installServerObjects(PGconn* conn)
 {
-    run(conn, kObjects, "as funções do ERP");
+    runObjectScript(conn, kObjects, QStringLiteral("as funções do ERP"));
     installAccountingObjects(conn);
+    installPurchaseObjects(conn);
 }
 
 void createUserRoles(PGconn* conn, const QString& password)
@@ -236,14 +237,15 @@ void createUserRoles(PGconn* conn, const QString& password)
     // Roles belong to the whole server: another database being loaded at the same moment may be
     // creating or changing the same ones, which the server refuses to one of the two. That one waits
     // and tries again.
+    const QString what = QStringLiteral("os usuários do ERP");
     for (int attempt = 1;; ++attempt) {
-        run(conn, "SAVEPOINT erpdb_papeis", "os usuários do ERP");
+        runObjectScript(conn, "SAVEPOINT erpdb_papeis", what);
         try {
-            run(conn, kRoles, "os usuários do ERP");
-            run(conn, "RELEASE SAVEPOINT erpdb_papeis", "os usuários do ERP");
+            runObjectScript(conn, kRoles, what);
+            runObjectScript(conn, "RELEASE SAVEPOINT erpdb_papeis", what);
             break;
         } catch (const db::DatabaseError& e) {
-            run(conn, "ROLLBACK TO SAVEPOINT erpdb_papeis", "os usuários do ERP");
+            runObjectScript(conn, "ROLLBACK TO SAVEPOINT erpdb_papeis", what);
             const bool raced = e.message().contains(QLatin1String("concurrently")) || e.message().contains(QLatin1String("pg_authid"));
             if (!raced || attempt == 50)
                 throw;

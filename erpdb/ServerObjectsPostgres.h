@@ -1,6 +1,6 @@
 #pragma once
 // The ERP's server-side objects on a PostgreSQL server (see ServerObjectsPostgres.cpp), for a database
-// whose tables ServerCopy has just made. Both run inside the caller's transaction and throw
+// whose tables ServerCopy has just made. They run inside the caller's transaction and throw
 // db::DatabaseError.
 #include <QString>
 
@@ -13,6 +13,14 @@ void installServerObjects(pg_conn* conn);
 // The write-off's objects: entry-note validation, the on-line accounting trigger and its inconsistencies
 // (ServerObjectsPostgresAccounting.cpp); called by installServerObjects.
 void installAccountingObjects(pg_conn* conn);
+
+// The purchase order screens' objects: stock, unit conversion, accounts without children, distribution by
+// rate table (ServerObjectsPurchasePostgres.cpp); called by installServerObjects.
+void installPurchaseObjects(pg_conn* conn);
+
+// Runs a script of server objects; a failure throws db::DatabaseError "Não foi possível criar <what> no
+// servidor: <the server's message>".
+void runObjectScript(pg_conn* conn, const char* sql, const QString& what);
 
 // A login role per active user of ORVIK.USUARIO (its name in lower case) in the group ORVIK_USUARIOS,
 // with the given password when it is not empty; the server keeps only its hash.

@@ -13,10 +13,7 @@
 // write-off still fails, with the inconsistency as a plain error the error screen shows.
 #include "erpdb/ServerObjectsPostgres.h"
 
-#include "platform/db/Errors.h"
-
 #include <QString>
-#include <libpq-fe.h>
 
 namespace erpdb {
 
@@ -161,14 +158,9 @@ $$ DELETE FROM orvik_ctb.inconsistencia_pendente WHERE sessao = orvik.sessao() $
 
 } // namespace
 
-void installAccountingObjects(PGconn* conn)
+void installAccountingObjects(pg_conn* conn)
 {
-    PGresult* r = PQexec(conn, kAccounting);
-    const ExecStatusType st = PQresultStatus(r);
-    const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-    PQclear(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw db::DatabaseError(QStringLiteral("Não foi possível criar a contabilização on-line no servidor: %1").arg(why));
+    runObjectScript(conn, kAccounting, QStringLiteral("a contabilização on-line"));
 }
 
 } // namespace erpdb

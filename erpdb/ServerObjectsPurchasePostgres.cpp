@@ -5,12 +5,9 @@
 // They run with the rights of the caller: a buyer whose user may not insert or delete cannot have a rate
 // table rewrite an item's distribution either. Keys arrive as Oracle NUMBERs and are compared as the
 // columns' bigint so the keys' indexes serve. "On a date" means up to the end of that day.
-#include "erpdb/ServerObjectsPurchasePostgres.h"
-
-#include "platform/db/Errors.h"
+#include "erpdb/ServerObjectsPostgres.h"
 
 #include <QString>
-#include <libpq-fe.h>
 
 namespace erpdb {
 
@@ -101,12 +98,7 @@ END $$;
 
 void installPurchaseObjects(pg_conn* conn)
 {
-    PGresult* r = PQexec(conn, kPurchaseObjects);
-    const ExecStatusType st = PQresultStatus(r);
-    const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-    PQclear(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw db::DatabaseError(QStringLiteral("Não foi possível criar as funções de compras no servidor: %1").arg(why));
+    runObjectScript(conn, kPurchaseObjects, QStringLiteral("as funções de compras"));
 }
 
 } // namespace erpdb
