@@ -36,4 +36,23 @@ private:
     QString error_;
 };
 
+// A library's function table bound once per process (thread-safe): `bindAll` fills the table and returns
+// an empty text, or the reason the library cannot be used.
+template <class Api>
+const Api* loadOnce(QString (*bindAll)(Api&), QString* error)
+{
+    struct Loaded {
+        Api api{};
+        QString error;
+    };
+    static const Loaded loaded = [bindAll] {
+        Loaded l;
+        l.error = bindAll(l.api);
+        return l;
+    }();
+    if (!loaded.error.isEmpty() && error)
+        *error = loaded.error;
+    return loaded.error.isEmpty() ? &loaded.api : nullptr;
+}
+
 } // namespace platform

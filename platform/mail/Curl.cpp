@@ -5,16 +5,8 @@ namespace mail::curl {
 
 namespace {
 
-struct Loaded {
-    Api api{};
-    bool ok = false;
-    QString error;
-};
-
-Loaded loadOnce()
+QString bindAll(Api& a)
 {
-    Loaded l;
-    Api& a = l.api;
     platform::LateBinding lib("libcurl.so.4", "libcurl");
     lib.bind("curl_global_init", a.global_init)
         .bind("curl_easy_init", a.easy_init)
@@ -31,26 +23,18 @@ Loaded loadOnce()
         .bind("curl_mime_type", a.mime_type)
         .bind("curl_mime_filename", a.mime_filename)
         .bind("curl_mime_encoder", a.mime_encoder);
-    if (!lib.ok()) {
-        l.error = lib.error();
-        return l;
-    }
-    if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        l.error = QStringLiteral("a libcurl não pôde ser iniciada");
-        return l;
-    }
-    l.ok = true;
-    return l;
+    if (!lib.ok())
+        return lib.error();
+    if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        return QStringLiteral("a libcurl não pôde ser iniciada");
+    return {};
 }
 
 } // namespace
 
 const Api* load(QString* error)
 {
-    static const Loaded loaded = loadOnce();   // thread-safe, once per process
-    if (!loaded.ok && error)
-        *error = loaded.error;
-    return loaded.ok ? &loaded.api : nullptr;
+    return platform::loadOnce<Api>(bindAll, error);
 }
 
 } // namespace mail::curl

@@ -5,16 +5,8 @@ namespace report::xlsx {
 
 namespace {
 
-struct Loaded {
-    Api api{};
-    bool ok = false;
-    QString error;
-};
-
-Loaded loadOnce()
+QString bindAll(Api& a)
 {
-    Loaded l;
-    Api& a = l.api;
     platform::LateBinding lib("libxlsxwriter.so.4", "libxlsxwriter");
     lib.bind("workbook_new", a.workbook_new)
         .bind("workbook_add_format", a.workbook_add_format)
@@ -26,19 +18,14 @@ Loaded loadOnce()
         .bind("worksheet_write_datetime", a.worksheet_write_datetime)
         .bind("worksheet_set_column", a.worksheet_set_column)
         .bind("lxw_strerror", a.lxw_strerror);
-    l.ok = lib.ok();
-    l.error = lib.error();
-    return l;
+    return lib.error();
 }
 
 } // namespace
 
 const Api* load(QString* error)
 {
-    static const Loaded loaded = loadOnce();
-    if (!loaded.ok && error)
-        *error = loaded.error;
-    return loaded.ok ? &loaded.api : nullptr;
+    return platform::loadOnce<Api>(bindAll, error);
 }
 
 } // namespace report::xlsx

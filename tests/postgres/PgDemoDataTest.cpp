@@ -1,12 +1,10 @@
 // The demo database on the server holds what the file holds: every table, row for row and value for value
 // (dates to the millisecond, as the data access layer reads them; numbers as doubles), the sequences where the file left them, and a database
 // that already holds the ERP is refused untouched.
-#include "erpdb/DemoData.h"
 #include "erpdb/ServerCopy.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Errors.h"
-#include "tests/common/PgTestServer.h"
-#include <QTemporaryDir>
+#include "tests/postgres/DemoOnServer.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <sqlite3.h>
@@ -81,40 +79,10 @@ QStringList serverRows(PGconn* pg, const QString& table, const QStringList& colu
 }
 
 // One demo file (seed 7) and its copy on the server, shared by the cases below.
-class PgDemoData : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        server = new pgtest::Database;
-        dir = new QTemporaryDir;
-        if (!server->available())
-            return;
-        erpdb::DemoOptions o;
-        o.outFile = dir->filePath(QStringLiteral("demo.db"));
-        o.seed = 7;
-        o.today = QDate(2025, 6, 15);
-        try {
-            erpdb::generateDemoDatabase(o);
-            erpdb::copyToServer(o.outFile, server->url());
-        } catch (const std::exception& e) {
-            setupError = e.what();
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        delete dir;
-    }
-    void SetUp() override
-    {
-        PGTEST_REQUIRE_SERVER(*server);
-        ASSERT_TRUE(setupError.empty()) << setupError;
-    }
-    static QString file() { return dir->filePath(QStringLiteral("demo.db")); }
-
-    static inline pgtest::Database* server = nullptr;
-    static inline QTemporaryDir* dir = nullptr;
-    static inline std::string setupError;
+class PgDemoData : public pgtest::DemoOnServer<PgDemoData> {
+public:
+    static constexpr int kSeed = 7;
+    static inline const QString kPassword;
 };
 
 TEST_F(PgDemoData, TheServerHoldsWhatTheFileHolds)

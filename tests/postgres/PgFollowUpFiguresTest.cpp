@@ -4,11 +4,8 @@
 // exactly where the file's engine adds doubles (and so an amount rounded to cents may fall on the other
 // side of a half cent: one cent apart). The detail's ID is the row's address (Oracle's ROWID), which
 // every engine writes its own way; it only has to be there.
-#include "erpdb/DemoData.h"
-#include "erpdb/ServerCopy.h"
-#include "tests/common/PgTestServer.h"
+#include "tests/postgres/DemoOnServer.h"
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <thread>
@@ -16,39 +13,12 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("senha-dos-compradores");
+class PgFollowUpFigures : public pgtest::DemoOnServer<PgFollowUpFigures> {
+public:
+    static constexpr int kSeed = 11;
+    static inline const QString kPassword = QStringLiteral("senha-dos-compradores");
 
-class PgFollowUpFigures : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new pgtest::Database;
-        if (!server->available())
-            return;
-        dir = new QTemporaryDir;
-        erpdb::DemoOptions o;
-        o.outFile = dir->filePath(QStringLiteral("demo.db"));
-        o.seed = 11;
-        o.today = QDate(2025, 6, 15);
-        try {
-            erpdb::generateDemoDatabase(o);
-            erpdb::copyToServer(o.outFile, server->url(), kPassword);
-        } catch (const std::exception& e) {
-            setupError = e.what();
-        }
-        file = o.outFile;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        delete dir;
-    }
-    void SetUp() override
-    {
-        PGTEST_REQUIRE_SERVER(*server);
-        ASSERT_TRUE(setupError.empty()) << setupError;
-    }
-
     // The command's exit code and standard error.
     static std::pair<int, QString> attempt(const QStringList& args)
     {
@@ -89,7 +59,7 @@ protected:
             f.open(QIODevice::ReadOnly);
             return QString::fromUtf8(f.readAll());
         };
-        const QStringList fromFile = output(file, QStringLiteral(".file")).split(u'\n');
+        const QStringList fromFile = output(file(), QStringLiteral(".file")).split(u'\n');
         const QStringList fromServer = output(pgtest::withoutUser(server->url()), QStringLiteral(".server")).split(u'\n');
         SCOPED_TRACE(args.join(u' ').toStdString());
         ASSERT_GT(fromFile.size(), 2);
@@ -120,16 +90,7 @@ protected:
             }
         }
     }
-
-    static pgtest::Database* server;
-    static QTemporaryDir* dir;
-    static QString file;
-    static inline std::string setupError;
 };
-
-pgtest::Database* PgFollowUpFigures::server = nullptr;
-QTemporaryDir* PgFollowUpFigures::dir = nullptr;
-QString PgFollowUpFigures::file;
 
 TEST_F(PgFollowUpFigures, OverviewOfEveryCompanyAndOfARestrictedBuyer)
 {
