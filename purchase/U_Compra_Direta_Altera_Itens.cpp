@@ -324,8 +324,17 @@ void TF_Compra_Direta_Altera::Nomear_Nome_Coluna_Grid(ui::DataGrid* linhas, ui::
             if (!mapPresent)
                 g.fieldByName(QStringLiteral("T%1").arg(k)).setValue(product);
         }
-        if (!mapPresent)
-            g.post();
+        if (!mapPresent) {
+            try {
+                g.post();
+            } catch (...) {
+                // A map that was not stored is dropped: kept pending, the next opening would store it along
+                // with its own.
+                g.cancel();
+                g.cancelUpdates();
+                throw;
+            }
+        }
         // Size columns without a product are not shown.
         for (int i = k; i < 15; ++i) {
             if (linhas && i < linhas->columnCount())

@@ -218,15 +218,17 @@ TEST_F(DistributionScreen, aRowIsStoredOnlyWhenItsChecksPassOnEachChartSetting)
     }
 }
 
-// A user who may not use the order's company stores no row.
+// A user who may not use the order's company stores no row: "Adiciona" stores the item first, which is
+// refused, so the entry screen never opens.
 TEST_F(DistributionScreen, aUserOutsideTheOrdersCompanyStoresNoRow)
 {
     open(QStringLiteral("FILIAL"));
     ui::ScriptedMessages messages;
     editItem([&](TF_Compra_Direta_Altera&, TF_Compra_Direta_Altera_Item& item) {
-        EXPECT_FALSE(addRow(item, {"100", "106", nullptr}));
-        ASSERT_FALSE(messages.texts().isEmpty());
-        EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("empresa não permitida")));
+        click(item.gbDistribUtilizacao->b_adicionaDistrib);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("empresa não permitida")));
+        EXPECT_TRUE(item.isVisible());
         item.gbDistribUtilizacao->Q_Distrib.close();   // leave without the close checks
         item.reject();
     });

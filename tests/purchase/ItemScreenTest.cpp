@@ -445,13 +445,23 @@ TEST_F(SizeGradeScreen, theStoredQuantityFollowsEveryLineWrittenAndDeleted)
     EXPECT_EQ(stored(), "2.0/8.0");
 }
 
-// A user who may not use the order's company writes no size line.
+// A user who may not use the order's company writes no size line: neither the size map the screen stores
+// before it first shows an item, nor a line typed once the map is there.
 TEST_F(SizeGradeScreen, aUserOutsideTheOrdersCompanyWritesNoLine)
 {
     open(QStringLiteral("FILIAL"));
     ui::ScriptedMessages messages;
+    const QString gradeRows = QStringLiteral("SELECT TIPO, T1 FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA = 506");
     edit([&](TF_Compra_Direta_Altera& s) {
         ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
+        s.b_modifica->click();   // the map is refused: the screen never shows
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("empresa não permitida")));
+        EXPECT_EQ(rows(gradeRows), QStringList{});
+
+        exec(QStringLiteral("INSERT INTO ORVIK_MAT__ITEM_COMPRA_GRADE (ID_ITEM_COMPRA_GRADE, ID_ITEM_COMPRA, TIPO, T1,"
+                            " DESTINO) VALUES (800, 506, 1, 21, '1')"));
+        messages.clear();
         whenShown<TF_Compra_Direta_Altera_Item_Grade>(
             F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
                 ui::DataGrid* lines = grade.DBGrid1;
@@ -468,8 +478,44 @@ TEST_F(SizeGradeScreen, aUserOutsideTheOrdersCompanyWritesNoLine)
         s.b_modifica->click();
         s.reject();
     });
-    EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE TIPO = 2"), "0");
+    EXPECT_EQ(rows(gradeRows), QStringList{"1|21.0"});
     EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 506"), "0.0");
+}
+
+// The size map is stored as the screen first opens for an item; when that fails, opening the screen again
+// stores one map, not the failed one besides it, and the screen then works as usual.
+TEST_F(SizeGradeScreen, aMapThatFailedIsStoredOnceWhenTheScreenOpensAgain)
+{
+    exec(QStringLiteral("CREATE TRIGGER GRADE_BLOQUEADA BEFORE INSERT ON ORVIK_MAT__ITEM_COMPRA_GRADE"
+                        " BEGIN SELECT RAISE(ABORT, 'grade bloqueada'); END"));
+    ui::ScriptedMessages messages;
+    const QString gradeRows = QStringLiteral("SELECT TIPO, T1 FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA = 506"
+                                             " ORDER BY TIPO");
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
+        s.b_modifica->click();
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("grade bloqueada")));
+        EXPECT_EQ(rows(gradeRows), QStringList{});
+
+        exec(QStringLiteral("DROP TRIGGER GRADE_BLOQUEADA"));
+        messages.clear();
+        whenShown<TF_Compra_Direta_Altera_Item_Grade>(
+            F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
+                EXPECT_EQ(rows(gradeRows), QStringList{"1|21.0"});
+                ui::DataGrid* lines = grade.DBGrid1;
+                lines->setFocus();
+                QTest::keyClick(lines, Qt::Key_Return);
+                typeInCell(lines, 0, QStringLiteral("3"));
+                typeInCell(lines, lines->columnByField(QStringLiteral("DESTINO"))->index, QStringLiteral("1"));
+                typeInto(grade.DBEdit11, QStringLiteral("4"));
+                grade.B_Sair->click();
+            });
+        s.b_modifica->click();
+        s.reject();
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows(gradeRows), (QStringList{"1|21.0", "2|3.0"}));
 }
 
 // A line whose item cannot take its quantity is not written either; it stays in edit and goes in once the

@@ -5,10 +5,16 @@
 #include "platform/ui/DataGrid.h"
 #include <QApplication>
 #include <QLineEdit>
+#include <QList>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <functional>
+#include <typeinfo>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace purchasetest {
@@ -20,13 +26,40 @@ inline void activate(QWidget* w)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
 }
 
-// Runs body once the dialog of type T is shown modally; a dialog body leaves open is dismissed.
+// The waits of whenShown() still queued, each named after the dialog it waits for.
+inline QList<QPointer<QObject>>& dialogWaits()
+{
+    static QList<QPointer<QObject>> waits;
+    return waits;
+}
+
+// Fails the running test for each dialog it waited for that never came up, and drops those waits: left
+// queued, a wait would run in the next test's first event loop, long after this test's locals are gone.
+inline void expectNoDialogWaiting()
+{
+    const QList<QPointer<QObject>> waits = std::exchange(dialogWaits(), {});
+    for (QObject* wait : waits)
+        if (wait) {
+            ADD_FAILURE() << wait->objectName().toStdString() << " was waited for but never shown";
+            delete wait;   // takes its queued call with it
+        }
+}
+
+// Runs body once the dialog of type T is shown modally; a dialog body leaves open is dismissed. The test
+// fails if the dialog never comes up before it ends.
 template <class T>
 void whenShown(T*& global, std::function<void(T&)> body)
 {
-    QTimer::singleShot(0, [&global, body] {
+    auto* wait = new QObject;
+    char* name = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, nullptr);
+    wait->setObjectName(QString::fromLatin1(name ? name : typeid(T).name()));
+    std::free(name);
+    dialogWaits().append(wait);
+    QTimer::singleShot(0, wait, [wait, &global, body] {
+        dialogWaits().removeAll(wait);
+        wait->deleteLater();
         T* dialog = global;
-        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog, nullptr) << wait->objectName().toStdString() << " is not shown";
         activate(dialog);
         body(*dialog);
         if (global == dialog && dialog->isVisible())
