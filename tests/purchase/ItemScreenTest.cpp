@@ -315,6 +315,25 @@ protected:
                 QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) VALUES (506, 2025, 1, 70, 0, 4, 0, 1);
         )SQL"));
     }
+
+    // The size rows of item 506, map first.
+    QStringList gradeRows()
+    {
+        return rows(QStringLiteral("SELECT TIPO, T1 FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA = 506"
+                                   " ORDER BY TIPO"));
+    }
+
+    // "Modifica" on item 506 while its size map cannot be stored: the one message names why, the screen
+    // never shows and no size row is written.
+    void expectMapRefused(TF_Compra_Direta_Altera& s, ui::ScriptedMessages& messages, const QString& why)
+    {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
+        s.b_modifica->click();
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().first().contains(why)) << messages.texts().first().toStdString();
+        EXPECT_EQ(gradeRows(), QStringList{});
+        messages.clear();
+    }
 };
 
 TEST_F(SizeGradeScreen, anItemIsAddedWithItsLinesAndChangedLater)
@@ -451,17 +470,10 @@ TEST_F(SizeGradeScreen, aUserOutsideTheOrdersCompanyWritesNoLine)
 {
     open(QStringLiteral("FILIAL"));
     ui::ScriptedMessages messages;
-    const QString gradeRows = QStringLiteral("SELECT TIPO, T1 FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA = 506");
     edit([&](TF_Compra_Direta_Altera& s) {
-        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
-        s.b_modifica->click();   // the map is refused: the screen never shows
-        ASSERT_EQ(messages.texts().size(), 1);
-        EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("empresa não permitida")));
-        EXPECT_EQ(rows(gradeRows), QStringList{});
-
+        expectMapRefused(s, messages, QStringLiteral("empresa não permitida"));
         exec(QStringLiteral("INSERT INTO ORVIK_MAT__ITEM_COMPRA_GRADE (ID_ITEM_COMPRA_GRADE, ID_ITEM_COMPRA, TIPO, T1,"
                             " DESTINO) VALUES (800, 506, 1, 21, '1')"));
-        messages.clear();
         whenShown<TF_Compra_Direta_Altera_Item_Grade>(
             F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
                 ui::DataGrid* lines = grade.DBGrid1;
@@ -478,7 +490,7 @@ TEST_F(SizeGradeScreen, aUserOutsideTheOrdersCompanyWritesNoLine)
         s.b_modifica->click();
         s.reject();
     });
-    EXPECT_EQ(rows(gradeRows), QStringList{"1|21.0"});
+    EXPECT_EQ(gradeRows(), QStringList{"1|21.0"});
     EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 506"), "0.0");
 }
 
@@ -489,20 +501,12 @@ TEST_F(SizeGradeScreen, aMapThatFailedIsStoredOnceWhenTheScreenOpensAgain)
     exec(QStringLiteral("CREATE TRIGGER GRADE_BLOQUEADA BEFORE INSERT ON ORVIK_MAT__ITEM_COMPRA_GRADE"
                         " BEGIN SELECT RAISE(ABORT, 'grade bloqueada'); END"));
     ui::ScriptedMessages messages;
-    const QString gradeRows = QStringLiteral("SELECT TIPO, T1 FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE ID_ITEM_COMPRA = 506"
-                                             " ORDER BY TIPO");
     edit([&](TF_Compra_Direta_Altera& s) {
-        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
-        s.b_modifica->click();
-        ASSERT_EQ(messages.texts().size(), 1);
-        EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("grade bloqueada")));
-        EXPECT_EQ(rows(gradeRows), QStringList{});
-
+        expectMapRefused(s, messages, QStringLiteral("grade bloqueada"));
         exec(QStringLiteral("DROP TRIGGER GRADE_BLOQUEADA"));
-        messages.clear();
         whenShown<TF_Compra_Direta_Altera_Item_Grade>(
             F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
-                EXPECT_EQ(rows(gradeRows), QStringList{"1|21.0"});
+                EXPECT_EQ(gradeRows(), QStringList{"1|21.0"});
                 ui::DataGrid* lines = grade.DBGrid1;
                 lines->setFocus();
                 QTest::keyClick(lines, Qt::Key_Return);
@@ -515,7 +519,7 @@ TEST_F(SizeGradeScreen, aMapThatFailedIsStoredOnceWhenTheScreenOpensAgain)
         s.reject();
     });
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(rows(gradeRows), (QStringList{"1|21.0", "2|3.0"}));
+    EXPECT_EQ(gradeRows(), (QStringList{"1|21.0", "2|3.0"}));
 }
 
 // A line whose item cannot take its quantity is not written either; it stays in edit and goes in once the
