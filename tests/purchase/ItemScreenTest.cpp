@@ -323,6 +323,17 @@ protected:
                                    " ORDER BY TIPO"));
     }
 
+    // Types a line of 3 of the first size for destination 1 and then the item's unit value 4, by keys.
+    void typeOneLine(TF_Compra_Direta_Altera_Item_Grade& grade)
+    {
+        ui::DataGrid* lines = grade.DBGrid1;
+        lines->setFocus();
+        QTest::keyClick(lines, Qt::Key_Return);
+        typeInCell(lines, 0, QStringLiteral("3"));
+        typeInCell(lines, lines->columnByField(QStringLiteral("DESTINO"))->index, QStringLiteral("1"));
+        typeInto(grade.DBEdit11, QStringLiteral("4"));
+    }
+
     // "Modifica" on item 506 while its size map cannot be stored: the one message names why, the screen
     // never shows and no size row is written.
     void expectMapRefused(TF_Compra_Direta_Altera& s, ui::ScriptedMessages& messages, const QString& why)
@@ -476,12 +487,7 @@ TEST_F(SizeGradeScreen, aUserOutsideTheOrdersCompanyWritesNoLine)
                             " DESTINO) VALUES (800, 506, 1, 21, '1')"));
         whenShown<TF_Compra_Direta_Altera_Item_Grade>(
             F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
-                ui::DataGrid* lines = grade.DBGrid1;
-                lines->setFocus();
-                QTest::keyClick(lines, Qt::Key_Return);
-                typeInCell(lines, 0, QStringLiteral("3"));
-                typeInCell(lines, lines->columnByField(QStringLiteral("DESTINO"))->index, QStringLiteral("1"));
-                typeInto(grade.DBEdit11, QStringLiteral("4"));
+                typeOneLine(grade);
                 ASSERT_EQ(messages.texts().size(), 1);
                 EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("empresa não permitida")));
                 messages.answer(ui::Button::No);
@@ -507,12 +513,7 @@ TEST_F(SizeGradeScreen, aMapThatFailedIsStoredOnceWhenTheScreenOpensAgain)
         whenShown<TF_Compra_Direta_Altera_Item_Grade>(
             F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
                 EXPECT_EQ(gradeRows(), QStringList{"1|21.0"});
-                ui::DataGrid* lines = grade.DBGrid1;
-                lines->setFocus();
-                QTest::keyClick(lines, Qt::Key_Return);
-                typeInCell(lines, 0, QStringLiteral("3"));
-                typeInCell(lines, lines->columnByField(QStringLiteral("DESTINO"))->index, QStringLiteral("1"));
-                typeInto(grade.DBEdit11, QStringLiteral("4"));
+                typeOneLine(grade);
                 grade.B_Sair->click();
             });
         s.b_modifica->click();
@@ -534,13 +535,8 @@ TEST_F(SizeGradeScreen, aLineIsNotWrittenWithoutTheItemsQuantity)
         ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
         whenShown<TF_Compra_Direta_Altera_Item_Grade>(
             F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
-                ui::DataGrid* lines = grade.DBGrid1;
                 db::Query& g = s.Q_Item_Compra_Grade;
-                lines->setFocus();
-                QTest::keyClick(lines, Qt::Key_Return);
-                typeInCell(lines, 0, QStringLiteral("3"));
-                typeInCell(lines, lines->columnByField(QStringLiteral("DESTINO"))->index, QStringLiteral("1"));
-                typeInto(grade.DBEdit11, QStringLiteral("4"));
+                typeOneLine(grade);
                 ASSERT_EQ(messages.texts().size(), 1);
                 EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("item bloqueado")));
                 EXPECT_EQ(text(lineCount), "0");
