@@ -110,6 +110,7 @@ void generateDemoDatabase(const DemoOptions& o)
         demo::buildDistributionCases(ctx);
         ctx.report(90, QStringLiteral("Índices"));
         schema::exec(db, schema::indexesSql());
+        schema::exec(db, schema::triggersSql());
         schema::exec(db, schema::viewsSql());
         schema::seedFixedRows(db);
         schema::syncSequences(db);

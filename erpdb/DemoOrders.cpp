@@ -105,6 +105,9 @@ public:
         future_ = std::make_unique<Insert>(db, "ORVIK_MAT__ITEM_COMPRA_ENTREGA_FUTURA",
                                            std::vector<const char*>{"ID_ITEM_COMPRA_ENTREGA_FUTURA", "ID_ITEM_COMPRA",
                                                                     "QUANTIDADE", "DATA_ENTREGA"});
+        move_ = std::make_unique<Insert>(db, "ORVIK_MAT__ORDEM_COMPRA_REPROGRAMACAO",
+                                         std::vector<const char*>{"ANO_ORDEM_COMPRA", "NUMERO_ORDEM_COMPRA", "SEQUENCIA",
+                                                                  "PREVISAO_ANTERIOR", "PREVISAO_NOVA"});
     }
 
     void write(const Plan& p);
@@ -139,11 +142,12 @@ private:
     void writeReceipts(const Plan& p, int year, int number, const std::vector<Item>& items,
                        std::optional<double> writeOffDay, const QString& writeOffUser, const QString& reason);
     void writeSchedule(int year, int number, double emission);
+    void writeMoves(const Plan& p, int year, int number);
 
     Context& ctx_;
     Rng& rng_;
     std::unique_ptr<Insert> order_, item_, process_, payment_, note_, noteItem_, divergence_, delivered_, grade_,
-        lot_, cost_, future_;
+        lot_, cost_, future_, move_;
     std::map<int, int> numberByYear_;
     std::map<int, int> documentByCompany_;
     std::map<int, std::pair<int, int>> openProcess_;  // company -> (year, number) of the process in use
@@ -269,6 +273,7 @@ void OrderWriter::write(const Plan& p)
                 p.redispatch ? 1 : 0, situation.isEmpty() ? QString() : situation, closing, accepted, refused,
                 integration, ctx_.buyers[size_t(buyer)], p.emission);
 
+    writeMoves(p, year, number);
     if (rng_.chance(0.88))
         writeSchedule(year, number, p.emission);
     writeReceipts(p, year, number, items, writeOff, writeOffUser, reason);
@@ -439,6 +444,22 @@ void OrderWriter::writeItems(const Plan& p, int year, int number, std::vector<It
         }
         items.push_back(std::move(it));
     }
+}
+
+// The record of an expected date moved from the first promise: every third such order was moved twice,
+// through the day halfway. Decided by the order's number, so the random sequence of the rest is unchanged.
+void OrderWriter::writeMoves(const Plan& p, int year, int number)
+{
+    if (!p.expected || std::floor(*p.expected) == std::floor(p.original))
+        return;
+    const double halfway = std::floor((p.original + *p.expected) / 2);
+    int sequence = 0;
+    double from = p.original;
+    if (number % 3 == 0 && halfway != std::floor(p.original) && halfway != std::floor(*p.expected)) {
+        move_->add(year, number, ++sequence, from, halfway);
+        from = halfway;
+    }
+    move_->add(year, number, ++sequence, from, *p.expected);
 }
 
 void OrderWriter::writeSchedule(int year, int number, double emission)

@@ -152,6 +152,7 @@ void buildAll(sqlite3* db)
     exec(db, tablesSql());
     createServerTables(db);
     exec(db, indexesSql());
+    exec(db, triggersSql());
     exec(db, viewsSql());
     seedFixedRows(db);
     syncSequences(db);

@@ -14,6 +14,8 @@ void exec(sqlite3* db, const char* sql);
 const char* tablesSql();
 // Secondary indexes the follow-up and the order screens need.
 const char* indexesSql();
+// Triggers of the business tables.
+const char* triggersSql();
 // Views; their bodies name the OWNER__NAME tables directly.
 const char* viewsSql();
 

@@ -225,6 +225,7 @@ void installServerObjects(PGconn* conn)
     runObjectScript(conn, kObjects, QStringLiteral("as funções do ERP"));
     installAccountingObjects(conn);
     installPurchaseObjects(conn);
+    installFollowUpObjects(conn);
 }
 
 void createUserRoles(PGconn* conn, const QString& password)

@@ -21,6 +21,26 @@ QStringList lines(std::initializer_list<const char*> list)
 
 } // namespace
 
+QString orderFactorSql()
+{
+    return QString::fromLatin1(kFactor);
+}
+
+QStringList orderChoiceSql()
+{
+    return lines({
+        "           AND O.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA, 0, O.CODIGO_EMPRESA, :CODIGO_EMPRESA)",
+        "           AND O.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM ORVIK.EMPRESAS_PERMITIDAS)",
+        "           AND ((:MATRIZ = 0 AND O.CODIGO_FORNECEDOR = DECODE(:FORNECEDOR, 0, O.CODIGO_FORNECEDOR, :FORNECEDOR))",
+        "             OR (:MATRIZ = 1 AND O.CODIGO_FORNECEDOR IN (SELECT FM.CODIGO_FORNECEDOR",
+        "                                                           FROM ORVIK_MAT.FORNECEDOR FM, ORVIK_MAT.FORNECEDOR FS",
+        "                                                          WHERE FS.CODIGO_FORNECEDOR = :FORNECEDOR",
+        // An empty head-office tax id names no head office (Oracle reads '' as NULL; SQLite would match it).
+        "                                                            AND (FM.CGC = FS.CGC OR (FM.CGC_MATRIZ = FS.CGC_MATRIZ",
+        "                                                                                     AND LENGTH(FS.CGC_MATRIZ) > 0)))))",
+    });
+}
+
 QStringList conversionFactorSql()
 {
     return {QStringLiteral("SELECT %1 VALOR_CONVERSAO").arg(QString::fromLatin1(kFactor)),
@@ -77,15 +97,9 @@ QStringList supplierTotalsSql()
         "          JOIN ORVIK_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = O.CODIGO_FORNECEDOR",
         "          LEFT JOIN ORVIK_MAT.PROCESSO_COMPRA P ON P.ANO_PROCESSO = O.ANO_PROCESSO AND P.NUMERO_PROCESSO = O.NUMERO_PROCESSO",
         "         WHERE O.ENVIADA = 1",
-        "           AND O.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA, 0, O.CODIGO_EMPRESA, :CODIGO_EMPRESA)",
-        "           AND O.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM ORVIK.EMPRESAS_PERMITIDAS)",
-        "           AND ((:MATRIZ = 0 AND O.CODIGO_FORNECEDOR = DECODE(:FORNECEDOR, 0, O.CODIGO_FORNECEDOR, :FORNECEDOR))",
-        "             OR (:MATRIZ = 1 AND O.CODIGO_FORNECEDOR IN (SELECT FM.CODIGO_FORNECEDOR",
-        "                                                           FROM ORVIK_MAT.FORNECEDOR FM, ORVIK_MAT.FORNECEDOR FS",
-        "                                                          WHERE FS.CODIGO_FORNECEDOR = :FORNECEDOR",
-        // An empty head-office tax id names no head office (Oracle reads '' as NULL; SQLite would match it).
-        "                                                            AND (FM.CGC = FS.CGC OR (FM.CGC_MATRIZ = FS.CGC_MATRIZ",
-        "                                                                                     AND LENGTH(FS.CGC_MATRIZ) > 0)))))",
+    });
+    sql << orderChoiceSql();
+    sql << lines({
         "           AND EXISTS (SELECT 1",
         "                         FROM ORVIK_MAT.ITEM_COMPRA I",
         "                         JOIN ORVIK_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL",

@@ -22,6 +22,12 @@ void prepareSupplierOrders(db::Query& query);
 // Detail: the approved items of one order.
 QStringList orderItemsSql();
 void prepareOrderItems(db::Query& query);
+// The index conversion factor of the order aliased O (1 when its index has no conversion).
+QString orderFactorSql();
+// Conditions on the order aliased O that the overview's filters make: the company (:CODIGO_EMPRESA, 0 =
+// every one), only permitted companies, and the supplier (:FORNECEDOR, 0 = all) or, with :MATRIZ = 1,
+// every supplier of its head office. Each line starts with AND.
+QStringList orderChoiceSql();
 // One order's index conversion factor, as the lists compute it (binds ano, numero).
 QStringList conversionFactorSql();
 // Runs it; nothing when there is no such order.

@@ -2,7 +2,10 @@
 #include "followup/FollowUpStatements.h"
 #include "followup/U_Detalhe_Follow_Up.h"
 #include "followup/FollowUpScreens.h"
+#include "followup/ScorecardPanel.h"
+#include "followup/ScorecardReport.h"
 #include "followup/ScreenLook.h"
+#include "followup/SupplierScorecard.h"
 
 #include "framework/NumEdit.h"
 #include "framework/U_PesquisaGlobal2.h"
@@ -74,7 +77,7 @@ TF_Follow_Up::TF_Follow_Up(QWidget* parent) : TF_Consult_Form(parent)
     F_Follow_Up = this;
     Q_Principal.name = QStringLiteral("Q_Principal");
     Q_Empresa.name = QStringLiteral("Q_Empresa");
-    followup::prepareSupplierTotals(Q_Principal);
+    followup::prepareSupplierTotalsWithScorecard(Q_Principal);
     Q_Principal.afterOpen = [this](db::Query&) { Q_PrincipalAfterOpen(); };
     DSQ_Principal.setDataSet(&Q_Principal);
     Q_Empresa.setSql(followup::companiesSql());
@@ -245,6 +248,16 @@ void TF_Follow_Up::buildGrid()
     };
     connect(v, &ui::DataGrid::dblClick, this, [this] { run([this] { b_detalheClick(); }); });
     ClientLayout->addWidget(cxGrid1, 1);
+
+    Indicadores = new followup::ScorecardPanel(Q_Principal, *v, this);
+    Indicadores->describeSelection = [this](followup::ScorecardHeading& h) {
+        h.company = empresaSelecionada() == 0 ? QStringLiteral("0 - Todas") : DBLookupComboBox1->currentText();
+        h.supplier = Edit1->text().trimmed().isEmpty() ? QStringLiteral("0 - <Todos>")
+                                                       : Edit1->text().trimmed() + QStringLiteral(" - ") + Label2->text();
+    };
+    // A measure chosen after the query ran: the query runs again with it.
+    connect(Indicadores, &followup::ScorecardPanel::measuresNeeded, this, [this] { run([this] { b_executaClick(); }); });
+    ClientLayout->addWidget(Indicadores);
 }
 
 void TF_Follow_Up::FormShow()
@@ -256,6 +269,7 @@ void TF_Follow_Up::FormShow()
     b_detalhe->setEnabled(false);
     b_imprime->setEnabled(false);
     DBLookupComboBox1->setKeyValue(GetEmpresa());
+    Indicadores->start();
     DBLookupComboBox1->setFocus();
 }
 
@@ -285,6 +299,7 @@ void TF_Follow_Up::b_executaClick()
     }
     filter.headOffice = CheckBox1->isChecked();
     followup::bindSupplierTotals(Q_Principal, filter);
+    Indicadores->bind();
     // Large databases take seconds here: busy cursor and status text, and Esc gives the previous rows back.
     ui::LongStatement wait(cxGrid1);
     try {
@@ -305,6 +320,7 @@ void TF_Follow_Up::ExecutarConsulta1Click()
 void TF_Follow_Up::Q_PrincipalAfterOpen()
 {
     followup::setSupplierTotalsFormats(Q_Principal);
+    Indicadores->refresh();
     const bool rows = !Q_Principal.isEmpty();
     b_detalhe->setEnabled(rows);
     b_imprime->setEnabled(rows);

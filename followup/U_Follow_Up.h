@@ -10,6 +10,7 @@ class QCheckBox;
 class QLabel;
 class TNumEdit;
 class TF_PesquisaGlobal2;
+namespace followup { class ScorecardPanel; }
 namespace ui {
 class BandedTableView;
 class DBLookupComboBox;
@@ -38,6 +39,7 @@ public:
     ui::Grid* cxGrid1 = nullptr;
     ui::BandedTableView* cxGrid1DBBandedTableView1 = nullptr;
     QAction* ExecutarConsulta1 = nullptr;
+    followup::ScorecardPanel* Indicadores = nullptr;   // supplier measures: period, columns, chart
 
     db::Query Q_Principal;
     db::DataSource DSQ_Principal;

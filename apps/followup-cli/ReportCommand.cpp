@@ -1,5 +1,6 @@
 // followup-cli report: the pending-orders report of the report screen, as PDF, spreadsheet or csv.
 #include "apps/followup-cli/CliDatabase.h"
+#include "apps/followup-cli/CliOutput.h"
 #include "apps/followup-cli/Command.h"
 
 #include "followup/PendingOrdersReport.h"
@@ -11,10 +12,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/Spreadsheet.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QTextStream>
 #include <stdexcept>
 
@@ -37,45 +35,6 @@ QString choice(const cli::Options& opts, const QString& name, const QStringList&
     return v;
 }
 
-// Refuses, before anything runs, an output whose folder is missing or not writable.
-void checkOutput(const QString& out)
-{
-    const QFileInfo info(out);
-    const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isDir())
-        fail(QStringLiteral("não foi possível gravar o arquivo \"%1\": a pasta \"%2\" não existe").arg(out, folder));
-    if (!QFileInfo(folder).isWritable())
-        fail(QStringLiteral("não foi possível gravar o arquivo \"%1\": sem permissão de escrita na pasta \"%2\"")
-                 .arg(out, folder));
-    if (info.isDir())
-        fail(QStringLiteral("não foi possível gravar o arquivo \"%1\": é uma pasta").arg(out));
-}
-
-// The company must be one of the report's own list for this user.
-void checkCompany(double company)
-{
-    db::Query q;
-    q.setSql(followup::reportCompaniesSql());
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        if (q.field(0).asFloat() == company)
-            return;
-    fail(QStringLiteral("empresa não permitida para o usuário: %1").arg(company));
-}
-
-void writeCsv(db::Query& q, const QString& out)
-{
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("não foi possível gravar o arquivo \"%1\": %2").arg(out, file.errorString()));
-    {
-        QTextStream s(&file);
-        cli::writeDataset(q, QStringLiteral("csv"), s);
-    }
-    if (!file.commit())
-        fail(QStringLiteral("não foi possível gravar o arquivo \"%1\": %2").arg(out, file.errorString()));
-}
-
 int run(const QStringList& args)
 {
     const cli::Options opts(args, {"db", "user", "company", "supplier", "situation", "layout", "format", "out"});
@@ -93,11 +52,11 @@ int run(const QStringList& args)
     filter.situation = situation == QLatin1String("overdue") ? followup::ReportSituation::Overdue
         : situation == QLatin1String("open")                 ? followup::ReportSituation::Open
                                                              : followup::ReportSituation::Both;
-    checkOutput(out);
+    cli::checkOutput(out);
 
     auto database = cli::openAs(opts.required(QStringLiteral("db")), opts.required(QStringLiteral("user")));
     if (filter.company != 0)
-        checkCompany(filter.company);
+        cli::requirePermittedCompany(filter.company);
     if (filter.supplier != 0 && followup::supplierName(filter.supplier).isNull())
         fail(QStringLiteral("Fornecedor não Cadastrado no Sistema!"));
 
@@ -111,7 +70,7 @@ int run(const QStringList& args)
     q.open();
 
     if (format == QLatin1String("csv")) {
-        writeCsv(q, out);
+        cli::writeDatasetFile(q, QStringLiteral("csv"), out);
     } else if (format == QLatin1String("xlsx")) {
         progress(QStringLiteral("Gravando a planilha..."));
         report::writeDatasetXlsx(q, out);
