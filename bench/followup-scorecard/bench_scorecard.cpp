@@ -4,6 +4,7 @@
 // raw C API on a connection prepared the same way, in the same run. Both results are compared row by row.
 //   bench_scorecard [database]   (default /work/bench-data/scale100.db)
 #include "erpdb/ServerObjects.h"
+#include "followup/FollowUpStatements.h"
 #include "followup/SupplierScorecard.h"
 #include "platform/db/Database.h"
 #include "platform/db/DayNumber.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -48,11 +50,11 @@ QString cell(const QVariant& v)
     return number && v.typeId() != QMetaType::QString ? QString::number(d, 'f', 2) : v.toString();
 }
 
-QStringList viaQuery(const followup::ScorecardFilter& filter, double& ms)
+// Opens a statement through Query and reads every field of every row as a grid cell does.
+QStringList viaQuery(const std::function<void(db::Query&)>& prepare, double& ms)
 {
     db::Query q;
-    followup::prepareScorecard(q);
-    followup::bindScorecard(q, filter);
+    prepare(q);
     const double t0 = cpuMs();
     q.open();
     QStringList rows;
@@ -65,6 +67,16 @@ QStringList viaQuery(const followup::ScorecardFilter& filter, double& ms)
     }
     ms = cpuMs() - t0;
     return rows;
+}
+
+double bestOf(const std::function<void(db::Query&)>& prepare)
+{
+    double best = 1e300, ms = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        viaQuery(prepare, ms);
+        best = std::min(best, ms);
+    }
+    return best;
 }
 
 QStringList viaRaw(sqlite3* db, const QByteArray& sql, double from, double to, double& ms)
@@ -131,13 +143,17 @@ int main(int argc, char** argv)
     const double from = db::toDayNumber(QDateTime(filter.from, QTime(0, 0)));
     const double to = db::toDayNumber(QDateTime(filter.to, QTime(0, 0)));
 
+    const auto scorecard = [&](db::Query& q) {
+        followup::prepareScorecard(q);
+        followup::bindScorecard(q, filter);
+    };
     double ours = 1e300, plain = 1e300;
     QStringList ourRows, plainRows;
     for (int round = 0; round < kRounds; ++round) {
         double ms = 0;
         plainRows = viaRaw(raw, referenceSql, from, to, ms);
         plain = std::min(plain, ms);
-        ourRows = viaQuery(filter, ms);
+        ourRows = viaQuery(scorecard, ms);
         ours = std::min(ours, ms);
     }
     int differing = 0;
@@ -152,6 +168,26 @@ int main(int argc, char** argv)
                 differing ? "the figures DIFFER" : "the same figures on both sides");
     std::printf("  scorecard through Query %10.1f ms\n  plain SQL, raw C API   %10.1f ms\n  ratio %.2f (target <= 1.20)\n",
                 ours, plain, ours / plain);
+
+    // The overview's statement: what the measures cost it when wanted, and that they cost nothing when not.
+    const auto overview = [&](bool withMeasures, bool wanted) {
+        return [=](db::Query& q) {
+            if (!withMeasures) {
+                followup::prepareSupplierTotals(q);
+                followup::bindSupplierTotals(q, {});
+                return;
+            }
+            followup::prepareSupplierTotalsWithScorecard(q);
+            followup::bindSupplierTotals(q, {});
+            followup::bindScorecardPeriod(q, filter.from, filter.to, wanted);
+        };
+    };
+    const double plainOverview = bestOf(overview(false, false));
+    const double unwanted = bestOf(overview(true, false));
+    const double wanted = bestOf(overview(true, true));
+    std::printf("  overview totals alone          %10.1f ms\n", plainOverview);
+    std::printf("  overview, measures not wanted  %10.1f ms  ratio %.2f\n", unwanted, unwanted / plainOverview);
+    std::printf("  overview with the measures     %10.1f ms  ratio %.2f\n", wanted, wanted / plainOverview);
     db::sqlite::dropState(raw);
     sqlite3_close(raw);
     database.close();
