@@ -1,7 +1,8 @@
 #pragma once
 // The supplier measures drawn by the report engine: pending value by days overdue and on-time delivery of
-// the largest suppliers, as bars. The same drawing fills the overview's chart panel, the preview, the
-// printer and PDF files (followup-cli scorecard --format pdf).
+// the largest suppliers, as bars. The engine rather than a chart library: the same page of drawing commands
+// fills the overview's chart panel, the preview, the printer and PDF files (followup-cli scorecard --format
+// pdf) with the reports' fonts, and the bars' sizes can be read back from it; two bar charts need no more.
 #include <QDate>
 #include <QRectF>
 #include <QString>

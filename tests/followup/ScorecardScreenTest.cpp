@@ -15,9 +15,7 @@
 #include "platform/ui/ToolButton.h"
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -63,10 +61,9 @@ class ScorecardScreen : public ScorecardFixture {
 protected:
     void SetUp() override
     {
-        // The per-user choices go to the test folder of the settings, emptied for each test.
-        QStandardPaths::setTestModeEnabled(true);
-        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/followup/telas.ini"));
         ScorecardFixture::SetUp();
+        // The per-user choices go to this test's own folder: tests run side by side.
+        qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toUtf8());
         openScreen();
     }
     void TearDown() override
