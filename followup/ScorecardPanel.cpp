@@ -11,11 +11,13 @@
 #include "platform/ui/BandedTableView.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Look.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolButton.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -124,7 +126,7 @@ ScorecardPanel::ScorecardPanel(db::Query& totals, ui::BandedTableView& view, QWi
         const QString field = QString::fromLatin1(c.field);
         ui::Column& column = view_.addColumn(band, field, QString::fromUtf8(c.caption));
         column.name = QStringLiteral("col") + field;
-        column.width = 105;
+        column.width = std::max(90, QFontMetrics(ui::captionFont()).horizontalAdvance(column.caption) + 20);
         column.headerAlignment = Qt::AlignCenter;
         column.visible = false;
         QAction* a = menu_->addAction(QString::fromUtf8(c.caption));

@@ -3,6 +3,7 @@
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
+#include "platform/report/TextLayout.h"
 
 #include <algorithm>
 
@@ -40,6 +41,17 @@ struct Bar {
     bool drawn;        // false: only the caption and the value
 };
 
+// The text cut with an ellipsis so that it fits the width.
+QString fitted(const Font& f, QString text, double width)
+{
+    if (report::textWidth(f, text) <= width)
+        return text;
+    const QString ellipsis = QStringLiteral("…");
+    while (!text.isEmpty() && report::textWidth(f, text + ellipsis) > width)
+        text.chop(1);
+    return text + ellipsis;
+}
+
 // One bar chart: a title and one row per bar, in rect. Bars and their tracks are named prefix + row.
 void barChart(Band& b, const QRectF& rect, const QString& title, const std::vector<Bar>& bars, double captionWidth,
               double valueWidth, const QString& prefix, bool tracks)
@@ -55,11 +67,14 @@ void barChart(Band& b, const QRectF& rect, const QString& title, const std::vect
     const double room = rect.width() - captionWidth - valueWidth - 2;
     const double left = rect.left() + captionWidth + 1;
     const Font text = font(std::min(7.0, rowHeight * 1.6));
+    // Texts sit in the middle of their row, beside the middle of the bar.
+    const double textHeight = report::metricsOf(text).lineHeight;
     for (size_t k = 0; k < bars.size(); ++k) {
         const Bar& bar = bars[k];
         const double top = rect.top() + titleHeight + double(k) * rowHeight;
         const double barTop = top + rowHeight * 0.15, barHeight = rowHeight * 0.7;
-        b.addLabel({rect.left(), top, captionWidth, rowHeight}, bar.caption, text);
+        const double textTop = top + (rowHeight - textHeight) / 2;
+        b.addLabel({rect.left(), textTop, captionWidth, textHeight}, fitted(text, bar.caption, captionWidth - 1), text);
         if (tracks) {
             auto& track = b.add<report::Shape>({left, barTop, room, barHeight});
             track.name = QStringLiteral("trilho%1%2").arg(prefix).arg(k);
@@ -74,7 +89,7 @@ void barChart(Band& b, const QRectF& rect, const QString& title, const std::vect
             shape.brush = bar.color;
         }
         const double valueLeft = tracks ? left + room + 1 : left + width + 1;
-        b.addLabel({valueLeft, top, valueWidth, rowHeight}, bar.value, text);
+        b.addLabel({valueLeft, textTop, valueWidth, textHeight}, bar.value, text);
     }
 }
 
@@ -194,17 +209,36 @@ std::unique_ptr<report::Report> buildScorecardReport(const ScorecardChartData& d
         {"31 a 60", "PENDENTE_31_60", 244.8, 19, kRight, kMoney},
         {"Mais de 60", "PENDENTE_MAIS_60", 264.4, 19, kRight, kMoney},
     };
+    // The column titles: on the first page under the charts, on the others under the page header.
     Band& c = r->columnHeader;
     c.height = 6;
-    c.addLine(0, 0.3, w);
+    const double chartsEnd = r->titleBand.height;
+    r->titleBand.height += c.height;
     Band& d = r->detail;
     d.height = 4;
-    for (const Column& col : columns) {
-        c.addLabel({col.left, 1.2, col.width, 3.5}, QString::fromUtf8(col.caption), font(7, true), col.alignment);
-        d.addText({col.left, 0.3, col.width, 3.5}, QString::fromLatin1(col.field), col.format, font(7), col.alignment).name =
-            QString::fromLatin1(col.field);
+    for (Band* titles : {&c, &r->titleBand}) {
+        const double top = titles == &c ? 0 : chartsEnd;
+        titles->addLine(0, top + 0.3, w);
+        for (const Column& col : columns)
+            titles->addLabel({col.left, top + 1.2, col.width, 3.5}, QString::fromUtf8(col.caption), font(7, true),
+                             col.alignment);
+        titles->addLine(0, top + 5.5, w);
     }
-    c.addLine(0, 5.5, w);
+    for (const Column& col : columns) {
+        auto& t = d.addText({col.left, 0.3, col.width, 3.5}, QString::fromLatin1(col.field), col.format, font(7),
+                            col.alignment);
+        t.name = QString::fromLatin1(col.field);
+        // A long name takes a second line rather than running into the next column.
+        t.wordWrap = t.stretch = col.alignment == kLeft;
+    }
+    auto columnTitles = std::make_shared<int>(0);
+    r->beforePrint = [columnTitles](report::Report&) { *columnTitles = 0; };
+    c.beforePrint = [columnTitles](Band& b) {
+        const bool shown = (*columnTitles)++ > 0;
+        b.height = shown ? 6 : 0;
+        for (auto& e : b.elements)
+            e->visible = shown;
+    };
 
     Band& f = r->pageFooter;
     f.height = 6;

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
@@ -400,6 +402,38 @@ QString defaultTourFolder()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("tour"));
 }
 
+// The supplier measures of the last year: the chart and three measure columns, saved; then the buyer's own
+// choices as they were, since the overview keeps them per user.
+void showMeasures(QWidget* overview, Tour& tour)
+{
+    auto* chart = overview->findChild<QAbstractButton*>(QStringLiteral("ckGrafico"));
+    if (!chart)
+        throw HostError("the tour found no chart switch on the overview");
+    std::vector<QAction*> chosen;
+    for (const char* name : {"actPERC_QTDE_NO_PRAZO", "actMEDIA_DIAS_ATRASO", "actPENDENTE_MAIS_60"}) {
+        auto* column = overview->findChild<QAction*>(QString::fromLatin1(name));
+        if (!column)
+            throw HostError(QStringLiteral("the tour found no measure %1 on the overview").arg(QLatin1String(name)).toStdString());
+        if (!column->isChecked()) {
+            column->trigger();
+            chosen.push_back(column);
+        }
+    }
+    const bool chartWasOn = chart->isChecked();
+    if (!chartWasOn)
+        chart->click();
+    // The measure columns stand right of the totals.
+    QScrollBar* across = viewOn(overview, QStringLiteral("cxGrid1DBBandedTableView1"))->horizontalScrollBar();
+    across->setValue(across->maximum());
+    tour.save(overview, QStringLiteral("18-overview-measures.png"));
+    across->setValue(0);
+    for (QAction* column : chosen)
+        column->trigger();
+    if (!chartWasOn)
+        chart->click();
+    settle();
+}
+
 QStringList runTour(const QString& folder, std::int32_t connection)
 {
     if (!QDir().mkpath(folder))
@@ -416,6 +450,7 @@ QStringList runTour(const QString& folder, std::int32_t connection)
 
     button(overview, QStringLiteral("b_executa"))->click();
     tour.save(overview, QStringLiteral("02-overview-results.png"));
+    showMeasures(overview, tour);
 
     QAbstractButton* detailButton = button(overview, QStringLiteral("b_detalhe"));
     if (!detailButton->isEnabled())

@@ -2,7 +2,7 @@
 set(pictures 01-overview.png 02-overview-results.png 03-detail.png 04-write-off.png 05-order.png
              06-report.png 07-report-preview.png 08-future-deliveries.png 09-observation.png 10-item.png
              11-item-lots.png 12-item-grade.png 13-item-distribution.png 14-distribution-entry.png
-             15-pending-mail.png 16-pending-password.png 17-payment-forms.png)
+             15-pending-mail.png 16-pending-password.png 17-payment-forms.png 18-overview-measures.png)
 
 # Every picture is a PNG, and running the query changed what the overview shows.
 function(check_pictures dir)
