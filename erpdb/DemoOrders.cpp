@@ -604,40 +604,23 @@ std::vector<Plan> showcase(const Context& ctx)
 std::vector<Plan> guaranteed(const Context& ctx)
 {
     const double t = ctx.today;
+    auto plan = [&](int company, int supplier, double emission, double expected, Fate fate) {
+        Plan p;
+        p.company = company;
+        p.supplier = supplier;
+        p.emission = t + emission;
+        p.expected = t + expected;
+        p.original = t + expected;
+        p.fate = fate;
+        return p;
+    };
     std::vector<Plan> v;
-    {
-        // Open, of the company that distributes costs per item, recent enough for the detail's default period.
-        Plan p;
-        p.company = 2;
-        p.supplier = 2;
-        p.emission = t - 14;
-        p.expected = t + 16;
-        p.original = t + 16;
-        p.splitCost = true;
-        v.push_back(p);
-    }
-    {
-        // Pending, of the company whose mail server asks a password: the pending-orders e-mail to show.
-        Plan p;
-        p.company = 3;
-        p.supplier = 3;
-        p.emission = t - 9;
-        p.expected = t + 21;
-        p.original = t + 21;
-        v.push_back(p);
-    }
-    {
-        // Written off yesterday: a period still open for accounting, so it can be reversed.
-        Plan p;
-        p.supplier = 0;
-        p.emission = t - 40;
-        p.expected = t - 10;
-        p.original = t - 10;
-        p.fate = Fate::WrittenOff;
-        p.writeOff = t - 1;
-        p.divergence = Divergence::None;
-        v.push_back(p);
-    }
+    // Open, of the company that distributes costs per item, recent enough for the detail's default period.
+    { auto p = plan(2, 2, -14, 16, Fate::Nothing); p.splitCost = true; v.push_back(p); }
+    // Pending, of the company whose mail server asks a password: the pending-orders e-mail to show.
+    v.push_back(plan(3, 3, -9, 21, Fate::Nothing));
+    // Written off yesterday: a period still open for accounting, so it can be reversed.
+    { auto p = plan(1, 0, -40, -10, Fate::WrittenOff); p.writeOff = t - 1; p.divergence = Divergence::None; v.push_back(p); }
     return v;
 }
 
