@@ -113,7 +113,7 @@ DECLARE
   pedida numeric;
   soma numeric;
 BEGIN
-  SELECT i.quantidade INTO pedida FROM orvik_mat.item_compra i WHERE i.id_item_compra = NEW.id_item_compra FOR UPDATE;
+  SELECT i.quantidade INTO pedida FROM orvik_mat.item_compra i WHERE i.id_item_compra = NEW.id_item_compra FOR NO KEY UPDATE;
   SELECT coalesce(sum(e.quantidade), 0) INTO soma FROM orvik_mat.item_compra_entrega_futura e
    WHERE e.id_item_compra = NEW.id_item_compra;
   IF soma > coalesce(pedida, 0) + 0.000000001 THEN

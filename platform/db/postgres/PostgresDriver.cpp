@@ -1026,12 +1026,12 @@ bool isServerUrl(const QString& serverName) { return isUrl(serverName.trimmed())
 
 QString withoutSecrets(const QString& text)
 {
-    static const QRegularExpression userInfo(QStringLiteral("(postgres(?:ql)?://[^\s:/@?#]*):[^\s@/?#]*@"),
+    static const QRegularExpression userInfo(QStringLiteral(R"((postgres(?:ql)?://[^\s:/@?#]*):[^\s@/?#]*@)"),
                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression option(QStringLiteral("([?&]password=)[^&\s#]*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression option(QStringLiteral(R"(([?&]password=)[^&\s#]*)"), QRegularExpression::CaseInsensitiveOption);
     QString out = text;
-    out.replace(userInfo, QStringLiteral("\1:***@"));
-    out.replace(option, QStringLiteral("\1***"));
+    out.replace(userInfo, QStringLiteral(R"(\1:***@)"));
+    out.replace(option, QStringLiteral(R"(\1***)"));
     return out;
 }
 
