@@ -70,12 +70,12 @@ END $$;
 -- The companies as a buyer sees them: those he may use. Buyers never read the table itself.
 CREATE VIEW orvik_fis.empresa WITH (security_barrier) AS
   SELECT * FROM orvik_fis.empresa_dados e
-   WHERE (SELECT orvik.administrador()) OR e.codigo_empresa = ANY ((SELECT orvik.empresas_usuario()));
+   WHERE (SELECT orvik.administrador()) OR e.codigo_empresa = ANY ((SELECT orvik.empresas_usuario())::bigint[]);
 
 DO $$
 DECLARE
   t record;
-  empresa constant text := 'codigo_empresa = ANY ((SELECT orvik.empresas_usuario()))';
+  empresa constant text := 'codigo_empresa = ANY ((SELECT orvik.empresas_usuario())::bigint[])';
   da_ordem constant text := 'EXISTS (SELECT 1 FROM orvik_mat.ordem_compra o WHERE o.ano_ordem_compra = %1$s.ano_ordem_compra'
                             ' AND o.numero_ordem_compra = %1$s.numero_ordem_compra)';
   do_item constant text := 'EXISTS (SELECT 1 FROM orvik_mat.item_compra i WHERE i.id_item_compra = %1$s.id_item_compra)';

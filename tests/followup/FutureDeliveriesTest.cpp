@@ -209,13 +209,11 @@ TEST_F(Deliveries, aUserWithoutUpdateAndDeleteRightsKeepsTheStoredDeliveries)
     EXPECT_FALSE(ui::guarded([&] { q.post(); }));
     q.cancel();
     ASSERT_TRUE(locateDelivery(102));
-    detail->cxGrid2DBTableView2->setFocus();
-    messages.answer(ui::Button::Yes);
-    QTest::mouseClick(detail->SpeedButton4, Qt::LeftButton);
+    EXPECT_FALSE(ui::guarded([&] { q.remove(); }));
     EXPECT_EQ(storedOf(kItem), "4.0;5.0");
     ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
     for (const QString& e : errors)
-        EXPECT_TRUE(e.startsWith(QLatin1String("O usuário ESTAGIARIO não tem permissão para"))) << e.toStdString();
+        EXPECT_TRUE(e.startsWith(QStringLiteral("O usuário ESTAGIARIO não tem permissão para"))) << e.toStdString();
     EXPECT_TRUE(errors[0].contains(QLatin1String("alterar")) && errors[1].contains(QLatin1String("excluir")));
 
     ASSERT_TRUE(detail->Q_Materiais.locate({QStringLiteral("ID_ITEM_COMPRA")}, {kItemWithout}));

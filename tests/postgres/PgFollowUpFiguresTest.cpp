@@ -103,11 +103,11 @@ TEST_F(PgFollowUpFigures, OverviewOfEveryDemoUser)
 
 TEST_F(PgFollowUpFigures, DetailOfSuppliers)
 {
-    for (const char* user : {"COMPRADOR", "COMPRADOR_SUL"})
-        for (const char* supplier : {"1", "5"})
-            expectSameFigures({QStringLiteral("detail"), QStringLiteral("--user"), QString::fromLatin1(user), QStringLiteral("--supplier"),
-                               QString::fromLatin1(supplier), QStringLiteral("--from"), QStringLiteral("01/01/2023"),
-                               QStringLiteral("--to"), QStringLiteral("15/06/2025"), QStringLiteral("--format"), QStringLiteral("csv")});
+    // Supplier 5 has orders of company 2 too, which COMPRADOR_SUL may use.
+    for (const auto& [user, supplier] : {std::pair{"COMPRADOR", "1"}, {"COMPRADOR", "5"}, {"COMPRADOR_SUL", "5"}})
+        expectSameFigures({QStringLiteral("detail"), QStringLiteral("--user"), QString::fromLatin1(user), QStringLiteral("--supplier"),
+                           QString::fromLatin1(supplier), QStringLiteral("--from"), QStringLiteral("01/01/2023"),
+                           QStringLiteral("--to"), QStringLiteral("15/06/2025"), QStringLiteral("--format"), QStringLiteral("csv")});
 }
 
 TEST_F(PgFollowUpFigures, ReportRows)

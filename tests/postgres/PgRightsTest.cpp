@@ -81,7 +81,7 @@ public:
             sqlite3_finalize(s);
         }
         sqlite3_close(raw);
-        QStringList fileSql, serverSql;
+        QStringList prepared;
         for (int c : kCompanies) {
             if (orders[c].size() < 40) {
                 setupError = "the demo data has too few pending orders of company " + std::to_string(c);
@@ -89,39 +89,31 @@ public:
             }
             for (int n = 0; n < 5; ++n) {
                 const Order& off = orders[c][size_t(kReopened + n)];
-                fileSql << QStringLiteral("UPDATE ORVIK_MAT__ORDEM_COMPRA SET DATA_BAIXA = %1, USUARIO_BAIXA = 'GERENTE', "
-                                          "JUSTIFICATIVA_BAIXA = 'TESTE' WHERE ANO_ORDEM_COMPRA = %2 AND NUMERO_ORDEM_COMPRA = %3")
-                                   .arg(QDate(1899, 12, 30).daysTo(QDate(2025, 6, 10)))
-                                   .arg(off.year)
-                                   .arg(off.number);
-                serverSql << QStringLiteral("UPDATE orvik_mat.ordem_compra SET data_baixa = '2025-06-10', usuario_baixa = 'GERENTE', "
-                                            "justificativa_baixa = 'TESTE' WHERE ano_ordem_compra = %1 AND numero_ordem_compra = %2")
-                                     .arg(off.year)
-                                     .arg(off.number);
-                for (int slot : {kRemoved, kSqlRemoved}) {
-                    const Order& withDelivery = orders[c][size_t(slot + n)];
-                    const QString insert = QStringLiteral("INSERT INTO %1 (ID_ITEM_COMPRA_ENTREGA_FUTURA, ID_ITEM_COMPRA, QUANTIDADE, "
-                                                          "DATA_ENTREGA) VALUES (%2, %3, 1, %4)")
-                                               .arg(QStringLiteral("%1"))
-                                               .arg(deliveryKey(c, slot + n))
-                                               .arg(withDelivery.item);
-                    fileSql << insert.arg(QStringLiteral("ORVIK_MAT__ITEM_COMPRA_ENTREGA_FUTURA"))
-                                   .arg(QDate(1899, 12, 30).daysTo(QDate(2025, 7, 20)));
-                    serverSql << insert.arg(QStringLiteral("orvik_mat.item_compra_entrega_futura")).arg(QStringLiteral("'2025-07-20'"));
-                }
+                prepared << QStringLiteral("UPDATE ORVIK_MAT.ORDEM_COMPRA SET DATA_BAIXA = TO_DATE('10/06/2025', 'DD/MM/YYYY'),"
+                                           " USUARIO_BAIXA = 'GERENTE', JUSTIFICATIVA_BAIXA = 'TESTE'"
+                                           " WHERE ANO_ORDEM_COMPRA = %1 AND NUMERO_ORDEM_COMPRA = %2")
+                                .arg(off.year)
+                                .arg(off.number);
+                for (int slot : {kRemoved, kSqlRemoved})
+                    prepared << QStringLiteral("INSERT INTO ORVIK_MAT.ITEM_COMPRA_ENTREGA_FUTURA (ID_ITEM_COMPRA_ENTREGA_FUTURA,"
+                                               " ID_ITEM_COMPRA, QUANTIDADE, DATA_ENTREGA) VALUES (%1, %2, 1, TO_DATE('20/07/2025', 'DD/MM/YYYY'))")
+                                    .arg(deliveryKey(c, slot + n))
+                                    .arg(orders[c][size_t(slot + n)].item);
             }
         }
-        char* err = nullptr;
-        sqlite3_open(file().toUtf8().constData(), &raw);
-        if (sqlite3_exec(raw, (fileSql.join(QStringLiteral(";\n")) + QLatin1Char(';')).toUtf8().constData(), nullptr, nullptr, &err)
-            != SQLITE_OK)
-            setupError = std::string("file: ") + (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(raw);
         try {
-            server->exec(serverSql.join(QStringLiteral(";\n")));
+            for (const QString& database : {file(), serverDb()}) {
+                db::Database d(QStringLiteral("Preparo"));
+                d.setParams(params(database, "COMPRADOR"));
+                d.open();
+                for (const QString& sql : prepared) {
+                    db::Query q(QStringLiteral("Preparo"));
+                    q.setSql(sql);
+                    q.execSql();
+                }
+            }
         } catch (const std::exception& e) {
-            setupError = std::string("server: ") + e.what();
+            setupError = e.what();
         }
     }
 
@@ -132,6 +124,14 @@ protected:
     static inline std::map<int, std::vector<Order>> orders;
 
     static qint64 deliveryKey(int company, int n) { return 900000 + company * 1000 + n; }
+    // A connection of a demo user to either engine.
+    static QStringList params(const QString& database, const char* user)
+    {
+        QStringList p{QStringLiteral("SERVER NAME=") + database, QStringLiteral("USER NAME=") + QString::fromLatin1(user)};
+        if (database != file())
+            p << QStringLiteral("PASSWORD=") + kPassword;
+        return p;
+    }
     static QString serverDb() { return pgtest::withoutUser(server->url()); }
 
     struct Outcome {
@@ -155,10 +155,7 @@ protected:
     static QString value(const QString& database, const QString& sql)
     {
         db::Database d(QStringLiteral("Verificacao"));
-        QStringList params{QStringLiteral("SERVER NAME=") + database, QStringLiteral("USER NAME=COMPRADOR")};
-        if (database != file())
-            params << QStringLiteral("PASSWORD=") + kPassword;
-        d.setParams(params);
+        d.setParams(params(database, "COMPRADOR"));
         d.open();
         db::Query q(QStringLiteral("Verificacao"));
         q.setSql(sql);
@@ -337,7 +334,7 @@ TEST_F(PgRights, aBuyersOwnLoginKeepsToHisCompaniesAndRights)
                      .arg(oldDelivery)},
                 {"a queued notification", Right::Insert,
                  QStringLiteral("INSERT INTO orvik.notificacao (id_notificacao, data_criacao, tipo, destinatario, codigo_empresa) "
-                                "VALUES (%1, now(), 'E', '%2', %3)").arg(newNotification).arg(marker).arg(company),
+                                "VALUES (%1, now(), 'E', 'nova %2', %3)").arg(newNotification).arg(marker).arg(company),
                  QStringLiteral("SELECT count(*) FROM orvik.notificacao WHERE id_notificacao = %1").arg(newNotification)},
                 {"a queued notification's recipient", Right::Update,
                  QStringLiteral("UPDATE orvik.notificacao SET destinatario = '%1' WHERE codigo_empresa = %2").arg(marker).arg(company),
@@ -376,10 +373,7 @@ TEST_F(PgRights, aFilterCriterionWritesNothingOnEitherEngine)
     for (const QString& database : {file(), serverDb()}) {
         const char* engine = database == file() ? "file" : "server";
         db::Database d(QStringLiteral("Data_Base"));
-        QStringList params{QStringLiteral("SERVER NAME=") + database, QStringLiteral("USER NAME=GERENTE")};
-        if (database != file())
-            params << QStringLiteral("PASSWORD=") + kPassword;
-        d.setParams(params);
+        d.setParams(params(database, "GERENTE"));
         d.open();
         const QString note = value(database, QStringLiteral("SELECT MIN(SEQUENCIAL_NOTA_ENTRADA) FROM ORVIK_MAT.NOTA_ENTRADA"
                                                             " WHERE SITUACAO <> 'C' AND CODIGO_EMPRESA = 1"));
@@ -405,7 +399,7 @@ TEST_F(PgRights, aFilterCriterionWritesNothingOnEitherEngine)
                 }
                 ADD_FAILURE() << engine << ": " << criterion.toStdString() << " ran";
             } catch (const db::DatabaseError& e) {
-                EXPECT_TRUE(e.message().contains(QLatin1String("só pode ler dados"))) << engine << ": " << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("só pode ler dados"))) << engine << ": " << e.message().toStdString();
             }
         }
         EXPECT_EQ(value(database, validated), before) << engine;

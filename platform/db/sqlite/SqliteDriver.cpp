@@ -465,9 +465,14 @@ bool SqliteStatement::step()
     if (conn_)
         conn_->stepStarts();
     int rc;
+    std::optional<DatabaseError> failure;
     {
         const QueryOnlyStep guard(sqlite3_db_handle(s), forbidWrites_);
         rc = sqlite3_step(s);
+        // Read before the guard's own statement resets the connection's last error.
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            failure = conn_ && conn_->interrupted() ? DatabaseError(QStringLiteral("interrupted"), kStatementInterrupted)
+                                                    : stepFailure(sqlite3_db_handle(s), forbidWrites_);
     }
     if (rc == SQLITE_ROW) {
         onRow_ = true;
@@ -479,10 +484,7 @@ bool SqliteStatement::step()
         affected_ = sqlite3_stmt_readonly(s) ? 0 : sqlite3_changes64(sqlite3_db_handle(s));
         return false;
     }
-    sqlite3* db = sqlite3_db_handle(s);
-    const DatabaseError err = conn_ && conn_->interrupted()
-        ? DatabaseError(QStringLiteral("interrupted"), kStatementInterrupted)
-        : stepFailure(db, forbidWrites_);
+    const DatabaseError err = *failure;
     sqlite3_reset(s);
     done_ = true;
     throw err;
