@@ -177,7 +177,7 @@ void writeDelivery(host::Right kind, double idItemCompra, double quantity, std::
     try {
         lockItem(idItemCompra);
         const Item item = itemOf(idItemCompra);
-        host::requireOrderChange(item.year, item.number, kind, QString::fromLatin1(host::kDetailScreen));
+        host::requireOrderChange(item.year, item.number, kind, host::kDetailScreen);
         if (check && !deliveryFits(storedDeliveries(idItemCompra), item.ordered, quantity, oldQuantity))
             throw db::DatabaseError(deliveryExceedsMessage());
         write();

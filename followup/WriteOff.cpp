@@ -160,7 +160,7 @@ bool mayReopen(const OrderKey& order)
 
 void requireWriteOff(const OrderKey& order)
 {
-    host::requireOrderChange(order.year, order.number, host::Right::Update, QString::fromLatin1(host::kDetailScreen));
+    host::requireOrderChange(order.year, order.number, host::Right::Update, host::kDetailScreen);
     if (!mayWriteOff(order))
         throw db::DatabaseError(QStringLiteral("A ordem de compra %1 não pode ser baixada: só uma ordem enviada, "
                                                "não baixada e com itens a receber pode ser baixada.")
@@ -169,7 +169,7 @@ void requireWriteOff(const OrderKey& order)
 
 void requireReopen(const OrderKey& order)
 {
-    host::requireOrderChange(order.year, order.number, host::Right::Update, QString::fromLatin1(host::kDetailScreen));
+    host::requireOrderChange(order.year, order.number, host::Right::Update, host::kDetailScreen);
     if (!mayReopen(order))
         throw db::DatabaseError(QStringLiteral("A ordem de compra %1 não está baixada: não há baixa a cancelar.")
                                     .arg(orderText(order)));

@@ -11,10 +11,11 @@ struct OrderKey {
     double number = 0;
 };
 
-// Which orders may be written off or reopened. The require* forms first apply the company and update
-// right rule of host/OrderAccess.h (on the detail screen), then the order's follow-up state as the detail computes it: an order sent, with approved items, not
-// written off and with something still to receive (the detail's open and overdue orders) may be written
-// off; only a written-off one may be reopened. The require* forms throw db::DatabaseError with the reason.
+// Which orders may be written off or reopened: the order's follow-up state as the detail computes it (an
+// order sent, with approved items, not written off and with something still to receive - the detail's open
+// and overdue orders - may be written off; only a written-off one may be reopened). The require* forms
+// first apply the company and update right rule of host/OrderAccess.h (on the detail screen) and throw
+// db::DatabaseError with the reason.
 bool mayWriteOff(const OrderKey& order);
 bool mayReopen(const OrderKey& order);
 void requireWriteOff(const OrderKey& order);

@@ -32,7 +32,7 @@ OrderAccessDenied::OrderAccessDenied(double year, double number)
 }
 
 RightDenied::RightDenied(Right right)
-    : db::DatabaseError(QStringLiteral("O usuário %1 não tem permissão para %2 registros nesta tela.")
+    : db::DatabaseError(QStringLiteral("O usuário %1 não tem permissão para %2 registros.")
                             .arg(sessionUser(), right == Right::Insert   ? QStringLiteral("incluir")
                                                 : right == Right::Update ? QStringLiteral("alterar")
                                                                          : QStringLiteral("excluir")))
@@ -75,11 +75,6 @@ bool hasPermission(const QString& action, const QString& screen)
 bool mayChange(Right right, const QString& screen)
 {
     return hasPermission(QString::fromLatin1(actionOf(right)), screen);
-}
-
-bool mayChange(Right right, const char* screen)
-{
-    return mayChange(right, QString::fromLatin1(screen));
 }
 
 void requireRight(Right right, const QString& screen)

@@ -23,8 +23,7 @@ void requireOrderAccess(double year, double number);
 // The kinds of change a user may be allowed; the names the database's rights use.
 enum class Right { Insert, Update, Delete };
 
-// Raised when the session user lacks a right: "O usuário X não tem permissão para alterar registros
-// nesta tela."
+// Raised when the session user lacks a right: "O usuário X não tem permissão para alterar registros."
 class RightDenied : public db::DatabaseError {
 public:
     explicit RightDenied(Right right);
@@ -39,7 +38,6 @@ bool hasPermission(const QString& action, const QString& screen);
 
 // Whether the session user may make that kind of change on the screen (its component name): a right
 // granted or withheld for that screen decides, else the user's insert/update/delete flags.
-bool mayChange(Right right, const char* screen);
 bool mayChange(Right right, const QString& screen);
 // Throws RightDenied unless mayChange().
 void requireRight(Right right, const QString& screen);

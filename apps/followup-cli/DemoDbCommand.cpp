@@ -46,7 +46,9 @@ int run(const QStringList& args)
         erpdb::generateDemoDatabase(o);
         // The buyers' roles get FOLLOWUP_DEMO_PASSWORD as their password (none when it is unset).
         erpdb::copyToServer(o.outFile, url, qEnvironmentVariable("FOLLOWUP_DEMO_PASSWORD"), o.progress);
-        err << QStringLiteral("%1: carregado em %2 s").arg(db::postgres::withoutSecrets(url.section(u'?', 0, 0))).arg(timer.elapsed() / 1000.0, 0, 'f', 1)
+        err << QStringLiteral("%1: carregado em %2 s")
+                   .arg(db::postgres::withoutSecrets(url.section(u'?', 0, 0)))
+                   .arg(timer.elapsed() / 1000.0, 0, 'f', 1)
             << Qt::endl;
         return 0;
     }

@@ -167,7 +167,7 @@ TEST_F(PgErrorScreens, AWriteOffByAUserWithoutTheRightIsRefusedInWords)
     ui::guarded(nullptr, [&] { followup::writeOffOrder(order, QStringLiteral("SEM ENTREGA"), QStringLiteral("ESTAGIARIO"), QDate::currentDate()); });
 
     EXPECT_EQ(dialogs.names, QStringList{QStringLiteral("F_Erro")});
-    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("O usuário ESTAGIARIO não tem permissão para alterar registros nesta tela."));
+    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("O usuário ESTAGIARIO não tem permissão para alterar registros."));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT.ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = %1 AND NUMERO_ORDEM_COMPRA = %2"
                                   " AND DATA_BAIXA IS NULL").arg(order.year).arg(order.number)),
               QStringList{QStringLiteral("1")});
