@@ -2,7 +2,7 @@
 // functions named as the PostgreSQL dialect calls them (ORVIK.PKG_ORVIK.GET_EMPRESA is
 // orvik.pkg_orvik__get_empresa), session state (company, enabled roles) in settings of the connection,
 // the session's private tables kept apart by row-level security, and one login role per active user of
-// ORVIK.USUARIO whose write rights follow the user's NO_ flags.
+// ORVIK.USUARIO, whose rights the server enforces (ServerRightsPostgres.cpp).
 #include "erpdb/ServerObjectsPostgres.h"
 
 #include "platform/db/Errors.h"
@@ -65,7 +65,7 @@ DECLARE
   h bytea;
   r text := upper(btrim(papel));
 BEGIN
-  SELECT senha_hash INTO stored FROM orvik.papel_senha WHERE papel = r;
+  SELECT s.senha_hash INTO stored FROM orvik.papel_senha s WHERE s.papel = r;
   IF r IS NULL OR r = '' OR stored IS NULL THEN
     RAISE EXCEPTION 'ORA-01919: o papel ''%'' não existe', r;
   END IF;
@@ -168,7 +168,10 @@ CREATE POLICY propria_sessao ON orvik_fis.inconsistencia_contabilizacao USING (s
 CREATE POLICY propria_sessao ON orvik.clausula_in USING (sessao = orvik.sessao()) WITH CHECK (sessao = orvik.sessao());
 )SQL";
 
-// Buyers: one login role per active user; everyone reads, writes follow the user's NO_ flags.
+// Buyers: one login role per active user in the group ORVIK_USUARIOS. Everyone reads; the business tables
+// take every write, which the rights trigger and the row policies of ServerRightsPostgres.cpp then decide
+// per user and row at the moment it runs. Role password hashes and the companies' table (its stored mail
+// passwords) stay the owner's.
 const char* const kRoles = R"SQL(
 DO $$
 DECLARE
@@ -181,28 +184,22 @@ BEGIN
   EXECUTE 'GRANT USAGE ON SCHEMA ' || esquemas || ' TO orvik_usuarios';
   EXECUTE 'GRANT SELECT ON ALL TABLES IN SCHEMA ' || esquemas || ' TO orvik_usuarios';
   EXECUTE 'GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA ' || esquemas || ' TO orvik_usuarios';
-  GRANT SELECT, INSERT, UPDATE, DELETE ON orvik.orvik_session, orvik.clausula_in, orvik_fis.inconsistencia_contabilizacao,
-    orvik.notificacao, orvik.notificacao_anexo TO orvik_usuarios;
-  -- A buyer may keep the company's mail password (enciphered) when sending pending orders.
-  GRANT UPDATE (senha_autenticacao, gravar_senha_autenticacao) ON orvik_fis.empresa TO orvik_usuarios;
+  REVOKE ALL ON orvik.papel_senha, orvik_fis.empresa_dados FROM orvik_usuarios, PUBLIC;
+  GRANT SELECT, INSERT, UPDATE, DELETE ON orvik.orvik_session, orvik.clausula_in, orvik_fis.inconsistencia_contabilizacao
+    TO orvik_usuarios;
+  EXECUTE 'GRANT INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA orvik_mat, orvik_ger TO orvik_usuarios';
+  GRANT INSERT, UPDATE, DELETE ON orvik.notificacao, orvik.notificacao_anexo TO orvik_usuarios;
   -- Sending a notification registers the recipients' new addresses.
   GRANT INSERT ON orvik_ven.entidade_email TO orvik_usuarios;
-  FOR u IN SELECT usuario, no_insert, no_update, no_delete FROM orvik.usuario WHERE ativo = 1 LOOP
+  -- A buyer may keep the company's mail password (enciphered) when sending pending orders.
+  GRANT UPDATE (senha_autenticacao, gravar_senha_autenticacao) ON orvik_fis.empresa TO orvik_usuarios;
+  FOR u IN SELECT usuario FROM orvik.usuario WHERE ativo = 1 LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = lower(u.usuario)) THEN
       EXECUTE format('CREATE ROLE %I LOGIN', lower(u.usuario));
     END IF;
     EXECUTE format('GRANT orvik_usuarios TO %I', lower(u.usuario));
     IF current_setting('erpdb.senha', true) <> '' THEN
       EXECUTE format('ALTER ROLE %I PASSWORD %L', lower(u.usuario), current_setting('erpdb.senha', true));
-    END IF;
-    IF u.no_insert = 0 THEN
-      EXECUTE format('GRANT INSERT ON ALL TABLES IN SCHEMA orvik_mat, orvik_ger TO %I', lower(u.usuario));
-    END IF;
-    IF u.no_update = 0 THEN
-      EXECUTE format('GRANT UPDATE ON ALL TABLES IN SCHEMA orvik_mat, orvik_ger TO %I', lower(u.usuario));
-    END IF;
-    IF u.no_delete = 0 THEN
-      EXECUTE format('GRANT DELETE ON ALL TABLES IN SCHEMA orvik_mat, orvik_ger TO %I', lower(u.usuario));
     END IF;
   END LOOP;
 END $$;
@@ -226,6 +223,7 @@ void installServerObjects(PGconn* conn)
     installAccountingObjects(conn);
     installPurchaseObjects(conn);
     installFollowUpObjects(conn);
+    installRightsObjects(conn);
 }
 
 void createUserRoles(PGconn* conn, const QString& password)

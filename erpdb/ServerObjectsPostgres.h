@@ -22,6 +22,10 @@ void installPurchaseObjects(pg_conn* conn);
 // installServerObjects.
 void installFollowUpObjects(pg_conn* conn);
 
+// The users' rights on the server: row policies by company, the rights trigger, the companies' view and
+// the future deliveries' limit (ServerRightsPostgres.cpp); called by installServerObjects.
+void installRightsObjects(pg_conn* conn);
+
 // Runs a script of server objects; a failure throws db::DatabaseError "Não foi possível criar <what> no
 // servidor: <the server's message>".
 void runObjectScript(pg_conn* conn, const char* sql, const QString& what);

@@ -21,21 +21,28 @@ namespace {
 
 const char* const kAccounting = R"SQL(
 -- ORVIK_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(note): the note must exist and not be cancelled ('C'); the
--- validation date is stamped with the session's clock. Runs with its owner's rights, as a package does.
+-- validation date is stamped with the session's clock. Runs with its owner's rights, as a package does,
+-- so it asks itself whether the caller may change the note: a user with the update right and the note's
+-- company (a note of another company is not told apart from a missing one).
 CREATE FUNCTION orvik_mat.pkg_nota_entrada__validar_nota(nota numeric) RETURNS void LANGUAGE plpgsql
 SECURITY DEFINER SET search_path = pg_catalog AS $$
 DECLARE
   situacao_nota text;
   numero text;
+  empresa bigint;
 BEGIN
   IF nota IS NULL THEN
     RAISE EXCEPTION 'ORA-20101: Nota de entrada não informada.';
   END IF;
+  IF NOT orvik.pode('UPDATE') THEN
+    RAISE EXCEPTION '%', format('ORA-20103: O usuário %s não tem permissão para validar notas de entrada.', upper(session_user::text))
+      USING ERRCODE = '42501';
+  END IF;
   -- Compared as the key's own type, so its index serves; a fraction names no note.
-  SELECT n.situacao, n.numero_nota::text INTO situacao_nota, numero
+  SELECT n.situacao, n.numero_nota::text, n.codigo_empresa INTO situacao_nota, numero, empresa
     FROM orvik_mat.nota_entrada n
    WHERE nota = trunc(nota) AND n.sequencial_nota_entrada = nota::bigint;
-  IF NOT FOUND THEN
+  IF NOT FOUND OR NOT (orvik.administrador() OR orvik.permissao_empresa(empresa) = 1) THEN
     RAISE EXCEPTION '%', format('ORA-20101: Nota de entrada %s não encontrada.', trunc(nota)::bigint);
   END IF;
   IF situacao_nota = 'C' THEN
@@ -67,7 +74,8 @@ DECLARE
   comando text;
 BEGIN
   SELECT n.nspname INTO esquema FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace WHERE e.extname = 'dblink';
-  IF esquema IS NULL THEN
+  -- A read-only transaction writes nothing, not even through the second connection.
+  IF esquema IS NULL OR current_setting('transaction_read_only') = 'on' THEN
     RETURN false;
   END IF;
   conexao := concat_ws(' ',
@@ -93,6 +101,8 @@ END $$;
 
 -- ORVIK_FIS.PKG_CONTABILIZACAO.BAIXA_ORDEM_COMPRA(company, year, number, old write-off date, new one):
 -- a write-off, or the reversal of one, dated in a closed period of the company fails the statement.
+-- It keeps inconsistencies with its owner's rights, so it runs only from the orders' trigger, for an
+-- order of a company the caller may use.
 CREATE FUNCTION orvik_fis.pkg_contabilizacao__baixa_ordem_compra(empresa numeric, ano numeric, numero numeric,
     baixa_anterior timestamp, baixa_nova timestamp) RETURNS void LANGUAGE plpgsql
 SECURITY DEFINER SET search_path = pg_catalog AS $$
@@ -102,6 +112,10 @@ DECLARE
   periodo text;
   linhas jsonb := '[]';
 BEGIN
+  IF pg_trigger_depth() = 0 OR NOT (orvik.administrador() OR orvik.permissao_empresa(empresa) = 1) THEN
+    RAISE EXCEPTION 'ORA-20901: A contabilização da baixa só é feita pela própria baixa da ordem de compra.'
+      USING ERRCODE = '42501';
+  END IF;
   FOR fato IN SELECT f.o_que, f.dia FROM (VALUES (1, 'Baixa', baixa_nova), (2, 'Estorno da baixa', baixa_anterior)) f(ordem, o_que, dia)
                WHERE f.dia IS NOT NULL ORDER BY f.ordem LOOP
     SELECT to_char(p.data_inicial, 'DD/MM/YYYY') || ' a ' || to_char(p.data_final, 'DD/MM/YYYY') INTO periodo

@@ -151,6 +151,13 @@ void prepareFutureDeliveryWrites(db::UpdateSql& update)
     };
 }
 
+QString deliveryDateProblem(const QDate& date)
+{
+    if (!date.isValid() || date < QDate(1900, 1, 1) || date > QDate(2199, 12, 31))
+        return QStringLiteral("A data de entrega deve estar entre 01/01/1900 e 31/12/2199.");
+    return {};
+}
+
 bool deliveryFits(double stored, double ordered, double quantity, std::optional<double> oldQuantity)
 {
     const double total = stored + quantity - oldQuantity.value_or(0);
@@ -158,7 +165,7 @@ bool deliveryFits(double stored, double ordered, double quantity, std::optional<
     return total <= ordered + 1e-9;
 }
 
-void writeDelivery(double idItemCompra, double quantity, std::optional<double> oldQuantity, bool check,
+void writeDelivery(host::Right kind, double idItemCompra, double quantity, std::optional<double> oldQuantity, bool check,
                    const std::function<void()>& write)
 {
     db::Database* base = db::Database::find(QStringLiteral("Data_Base"));
@@ -170,7 +177,7 @@ void writeDelivery(double idItemCompra, double quantity, std::optional<double> o
     try {
         lockItem(idItemCompra);
         const Item item = itemOf(idItemCompra);
-        host::requireOrderAccess(item.year, item.number);
+        host::requireOrderChange(item.year, item.number, kind, host::kDetailScreen);
         if (check && !deliveryFits(storedDeliveries(idItemCompra), item.ordered, quantity, oldQuantity))
             throw db::DatabaseError(deliveryExceedsMessage());
         write();
@@ -218,6 +225,8 @@ double addDelivery(double year, double number, double idItemCompra, double quant
 {
     if (!(quantity > 0))
         throw db::DatabaseError(deliveryQuantityMessage());
+    if (const QString problem = deliveryDateProblem(date); !problem.isEmpty())
+        throw db::DatabaseError(problem);
     host::requireOrderAccess(year, number);
     const Item item = itemOf(idItemCompra);
     if (item.year != year || item.number != number)
@@ -226,7 +235,7 @@ double addDelivery(double year, double number, double idItemCompra, double quant
     db::UpdateSql statements;
     prepareFutureDeliveryWrites(statements);
     double id = 0;
-    writeDelivery(idItemCompra, quantity, std::nullopt, true, [&] {
+    writeDelivery(host::Right::Insert, idItemCompra, quantity, std::nullopt, true, [&] {
         id = nextKey();
         runOne(statements.insertSql, {{QStringLiteral("ID_ITEM_COMPRA_ENTREGA_FUTURA"), id},
                                       {QStringLiteral("ID_ITEM_COMPRA"), idItemCompra},
@@ -257,7 +266,7 @@ void removeDelivery(double year, double number, double idEntregaFutura)
     q.close();
     db::UpdateSql statements;
     prepareFutureDeliveryWrites(statements);
-    writeDelivery(item, 0, std::nullopt, false, [&] {
+    writeDelivery(host::Right::Delete, item, 0, std::nullopt, false, [&] {
         runOne(statements.deleteSql, {{QStringLiteral("OLD_ID_ITEM_COMPRA_ENTREGA_FUTURA"), idEntregaFutura}});
     });
 }

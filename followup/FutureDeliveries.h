@@ -12,6 +12,9 @@ namespace db {
 class Query;
 class UpdateSql;
 } // namespace db
+namespace host {
+enum class Right;
+} // namespace host
 
 namespace followup {
 
@@ -19,6 +22,8 @@ namespace followup {
 QString deliveryExceedsMessage();
 // The refusal of a zero, negative or missing quantity.
 QString deliveryQuantityMessage();
+// Why a delivery date cannot be stored (none, or outside 01/01/1900 to 31/12/2199); empty when it can.
+QString deliveryDateProblem(const QDate& date);
 
 // The delivery rows of one order's items, in item order (a grid shows under each item its own rows).
 QStringList futureDeliveriesSql();
@@ -33,12 +38,13 @@ void prepareFutureDeliveryWrites(db::UpdateSql& update);
 // quantity. When a stored row changes, `stored` still holds its old quantity, which the change replaces.
 bool deliveryFits(double stored, double ordered, double quantity, std::optional<double> oldQuantity);
 
-// Writes one delivery change of an item: in one write transaction the item is locked (so two users adding
-// to the same item queue behind each other), the user's right to the item's order is checked, then, when
+// Writes one delivery change of an item (`kind`: adding, changing or removing a row): in one write
+// transaction the item is locked (so two users adding to the same item queue behind each other), the user's
+// access to the item's order and right to that kind of change on the detail screen are checked, then, when
 // `check` is set, the rule against what is stored, and finally `write` runs; all of it commits together.
-// Throws host::OrderAccessDenied, db::DatabaseError(deliveryExceedsMessage()) or the write's failure,
-// with nothing written.
-void writeDelivery(double idItemCompra, double quantity, std::optional<double> oldQuantity, bool check,
+// Throws host::OrderAccessDenied, host::RightDenied, db::DatabaseError(deliveryExceedsMessage()) or the
+// write's failure, with nothing written.
+void writeDelivery(host::Right kind, double idItemCompra, double quantity, std::optional<double> oldQuantity, bool check,
                    const std::function<void()>& write);
 
 // The commands' side.

@@ -47,6 +47,7 @@ QString readObservation(double year, double number)
 void writeObservation(double year, double number, const QString& text)
 {
     db::Query q;
+    host::requireOrderChange(year, number, host::Right::Update, host::kDetailScreen);
     db::UpdateSql update;
     prepareObservationWrite(update);
     q.cachedUpdates = true;

@@ -348,6 +348,9 @@ QString queuePendingNotification(TEntidade& entidade, double empresa, const QStr
                                  const QString& mensagem, const QString& pdf)
 {
     constexpr int processo = 2;   // purchasing
+    // Queuing stores new rows (the notifications and the recipients' new addresses).
+    if (!host::mayChange(host::Right::Insert, host::kDetailScreen))
+        return host::RightDenied(host::Right::Insert).message();
     TListaEntidades lista;
     if (entidade.idEntidade.toLongLong() > 0)
         lista.add(entidade.idEntidade.toString(), &entidade);

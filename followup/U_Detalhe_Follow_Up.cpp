@@ -573,6 +573,18 @@ void TF_Detalhe_Follow_up::Q_MateriaisAfterOpen()
 
 void TF_Detalhe_Follow_up::Q_FornecedorAfterPost()
 {
+    // A mark for the pending-orders e-mail is the user's own; a new expected date changes the order.
+    const db::Field& date = Q_Fornecedor.fieldByName(QStringLiteral("PREVISAO_ENTREGA"));
+    if (date.value() != date.oldValue()) {
+        try {
+            host::requireOrderChange(Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                                     Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(), host::Right::Update,
+                                     objectName());
+        } catch (...) {
+            Q_Fornecedor.cancelUpdates();
+            throw;
+        }
+    }
     Q_Fornecedor.applyUpdates();
     Q_Fornecedor.commitUpdates();
 }
@@ -617,13 +629,19 @@ void TF_Detalhe_Follow_up::Q_ItemCompraEntregaFuturaBeforePost()
         ui::MessageDlg(followup::deliveryQuantityMessage(), ui::MsgKind::Warning);
         throw db::Abort();
     }
+    const db::Field& date = q.fieldByName(QStringLiteral("DATA_ENTREGA"));
+    if (const QString problem = followup::deliveryDateProblem(date.asDateTime().date()); !date.isNull() && !problem.isEmpty()) {
+        ui::MessageDlg(problem, ui::MsgKind::Warning);
+        throw db::Abort();
+    }
     std::optional<double> old;
     if (!inserting)
         old = quantity.oldValue().toDouble();
     // A change that keeps the quantity (a new date) cannot pass the ordered quantity.
     const bool check = inserting || *old != quantity.asFloat();
     try {
-        followup::writeDelivery(q.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat(), quantity.asFloat(), old, check,
+        followup::writeDelivery(inserting ? host::Right::Insert : host::Right::Update,
+                                q.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat(), quantity.asFloat(), old, check,
                                 [&] { Upd_ItemCompraEntregaFutura.apply(inserting ? db::UpdateKind::Insert : db::UpdateKind::Modify); });
     } catch (const db::DatabaseError& e) {
         if (e.message() != followup::deliveryExceedsMessage())
@@ -643,7 +661,7 @@ void TF_Detalhe_Follow_up::Q_ItemCompraEntregaFuturaAfterPost()
 void TF_Detalhe_Follow_up::Q_ItemCompraEntregaFuturaBeforeDelete()
 {
     db::Query& q = Q_ItemCompraEntregaFutura;
-    followup::writeDelivery(q.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat(), 0, std::nullopt, false,
+    followup::writeDelivery(host::Right::Delete, q.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat(), 0, std::nullopt, false,
                             [&] { Upd_ItemCompraEntregaFutura.apply(db::UpdateKind::Delete); });
 }
 

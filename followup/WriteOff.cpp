@@ -160,7 +160,7 @@ bool mayReopen(const OrderKey& order)
 
 void requireWriteOff(const OrderKey& order)
 {
-    host::requireOrderAccess(order.year, order.number);
+    host::requireOrderChange(order.year, order.number, host::Right::Update, host::kDetailScreen);
     if (!mayWriteOff(order))
         throw db::DatabaseError(QStringLiteral("A ordem de compra %1 não pode ser baixada: só uma ordem enviada, "
                                                "não baixada e com itens a receber pode ser baixada.")
@@ -169,14 +169,24 @@ void requireWriteOff(const OrderKey& order)
 
 void requireReopen(const OrderKey& order)
 {
-    host::requireOrderAccess(order.year, order.number);
+    host::requireOrderChange(order.year, order.number, host::Right::Update, host::kDetailScreen);
     if (!mayReopen(order))
         throw db::DatabaseError(QStringLiteral("A ordem de compra %1 não está baixada: não há baixa a cancelar.")
                                     .arg(orderText(order)));
 }
 
+QString justificationProblem(const QString& justification)
+{
+    for (const QChar c : justification)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return QStringLiteral("A justificativa não pode conter caracteres de controle (quebra de linha, tabulação, escape).");
+    return {};
+}
+
 void writeOffOrder(const OrderKey& order, const QString& justification, const QString& user, const QDate& today)
 {
+    if (const QString problem = justificationProblem(justification); !problem.isEmpty())
+        throw db::DatabaseError(problem);
     requireWriteOff(order);
     validateEntryNotes(order);
     for (double note : notesToClose(order))

@@ -11,16 +11,22 @@ struct OrderKey {
     double number = 0;
 };
 
-// Which orders may be written off or reopened. Both first apply the company rule of host/OrderAccess.h,
-// then the order's follow-up state as the detail computes it: an order sent, with approved items, not
-// written off and with something still to receive (the detail's open and overdue orders) may be written
-// off; only a written-off one may be reopened. The require* forms throw db::DatabaseError with the reason.
+// Which orders may be written off or reopened: the order's follow-up state as the detail computes it (an
+// order sent, with approved items, not written off and with something still to receive - the detail's open
+// and overdue orders - may be written off; only a written-off one may be reopened). The require* forms
+// first apply the company and update right rule of host/OrderAccess.h (on the detail screen) and throw
+// db::DatabaseError with the reason.
 bool mayWriteOff(const OrderKey& order);
 bool mayReopen(const OrderKey& order);
 void requireWriteOff(const OrderKey& order);
 void requireReopen(const OrderKey& order);
 
-// Both check requireWriteOff / requireReopen first and write nothing when it refuses.
+// Why a justification cannot be stored (it holds a control character: a line break, a tab, an escape
+// sequence would reach every screen and listing that shows it); empty when it can.
+QString justificationProblem(const QString& justification);
+
+// Both check requireWriteOff / requireReopen first and write nothing when it refuses; the write-off also
+// refuses a justification with a problem.
 // Re-validates the order's entry notes, closes the divergences of the notes whose divergences all come
 // from purchase orders, then writes the order off. Each of these steps commits on its own, so a failure
 // leaves the earlier ones done; repeating the call is safe.

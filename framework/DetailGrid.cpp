@@ -1,5 +1,6 @@
 #include "framework/DetailGrid.h"
 
+#include "host/OrderAccess.h"
 #include "host/U_Funcoes.h"
 #include "framework/Rights.h"
 #include "platform/db/Database.h"
@@ -29,6 +30,12 @@ template <class Change, class Recover>
 void writeInTransaction(db::Query& table, const std::function<void(bool)>& onCommit, bool deleting,
                         Change change, Recover recover)
 {
+    // The user's right to this kind of change on the active screen, before anything is written; rows kept
+    // only in memory are the screen's own.
+    if (!table.isLocal())
+        host::requireRight(deleting ? host::Right::Delete
+                                    : table.state() == db::DataSetState::Insert ? host::Right::Insert : host::Right::Update,
+                           FormularioAtivo);
     db::Database& base = table.database();
     if (!base.inTransaction())
         base.startTransaction();

@@ -1,11 +1,41 @@
 #include "host/OrderAccess.h"
+#include "platform/db/Database.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Query.h"
 
 namespace host {
 
+namespace {
+
+const char* actionOf(Right right)
+{
+    switch (right) {
+    case Right::Insert: return "INSERT";
+    case Right::Update: return "UPDATE";
+    case Right::Delete: return "DELETE";
+    }
+    return "";
+}
+
+QString sessionUser()
+{
+    const db::Database* base = db::Database::find(QStringLiteral("Data_Base"));
+    return base && base->connected() ? base->connection().userName().toUpper() : QString();
+}
+
+} // namespace
+
 OrderAccessDenied::OrderAccessDenied(double year, double number)
     : db::DatabaseError(QStringLiteral("Ordem de compra %1/%2 não encontrada ou de empresa não permitida ao usuário.")
                             .arg(qint64(year)).arg(qint64(number)))
+{
+}
+
+RightDenied::RightDenied(Right right)
+    : db::DatabaseError(QStringLiteral("O usuário %1 não tem permissão para %2 registros.")
+                            .arg(sessionUser(), right == Right::Insert   ? QStringLiteral("incluir")
+                                                : right == Right::Update ? QStringLiteral("alterar")
+                                                                         : QStringLiteral("excluir")))
 {
 }
 
@@ -29,6 +59,34 @@ void requireOrderAccess(double year, double number)
 {
     if (!mayUseOrder(year, number))
         throw OrderAccessDenied(year, number);
+}
+
+bool hasPermission(const QString& action, const QString& screen)
+{
+    // The rights belong to the ERP's user administration; the database answers per screen and action.
+    db::Query q(QStringLiteral("Data_Base"));
+    q.setSql(QStringLiteral("SELECT ORVIK.PKG_ORVIK.VERIFICA_PERMISSAO(:acao, :formulario) PERMITIDO FROM DUAL"));
+    q.paramByName(QStringLiteral("acao")).setAsString(action);
+    q.paramByName(QStringLiteral("formulario")).setAsString(screen);
+    q.open();
+    return !q.eof() && q.field(0).asInteger() == 1;
+}
+
+bool mayChange(Right right, const QString& screen)
+{
+    return hasPermission(QString::fromLatin1(actionOf(right)), screen);
+}
+
+void requireRight(Right right, const QString& screen)
+{
+    if (!mayChange(right, screen))
+        throw RightDenied(right);
+}
+
+void requireOrderChange(double year, double number, Right right, const QString& screen)
+{
+    requireOrderAccess(year, number);
+    requireRight(right, screen);
 }
 
 } // namespace host

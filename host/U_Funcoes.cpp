@@ -1,4 +1,5 @@
 #include "host/U_Funcoes.h"
+#include "host/OrderAccess.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
@@ -81,11 +82,7 @@ void registerControlKind(const char* className, ControlKind kind) { controlKinds
 
 bool VerificaPermissao(const QString& acao, const QString& formulario)
 {
-    // The rights belong to the ERP's user administration; the database answers per screen and action.
-    ShortQuery q({QStringLiteral("SELECT ORVIK.PKG_ORVIK.VERIFICA_PERMISSAO(:acao, :formulario) PERMITIDO FROM DUAL")});
-    q.paramByName(QStringLiteral("acao")).setAsString(acao);
-    q.paramByName(QStringLiteral("formulario")).setAsString(formulario);
-    return firstValue(q).toInt() == 1;
+    return host::hasPermission(acao, formulario);
 }
 
 QString GetNomeEmpresa(double codigoEmpresa)

@@ -2,6 +2,7 @@
 #include "notify/NotifyRules.h"
 
 #include "framework/U_PesquisaGlobal2.h"
+#include "host/OrderAccess.h"
 #include "host/U_Funcoes.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -423,6 +424,10 @@ bool TF_Notify::validarListaDeEmail(const TListaNotificacoes& pListaNotificacoes
 
 bool TF_Notify::notificar(const TListaNotificacoes& pListaNotificacoes)
 {
+    if (!host::mayChange(host::Right::Insert, FormularioAtivo)) {
+        ui::MessageDlg(host::RightDenied(host::Right::Insert).message(), ui::MsgKind::Error, ui::Buttons::OK);
+        return false;
+    }
     return notify::notificar(pListaNotificacoes,
                              [](const QString& erro) { ui::MessageDlg(erro, ui::MsgKind::Error, ui::Buttons::OK); });
 }

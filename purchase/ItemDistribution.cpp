@@ -4,6 +4,7 @@
 #include "purchase/SqlLines.h"
 #include "purchase/U_DistribuicaoUtilizacao.h"
 
+#include "host/OrderAccess.h"
 #include "host/U_Funcoes.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -399,6 +400,8 @@ void TDistribuicaoItem::SpeedButton2Click()
                        ui::MsgKind::Confirmation, ui::Buttons::YesNo)
         != ui::Button::Yes)
         return;
+    // The table's rows are stored at once, outside the item's own save.
+    host::requireRight(host::Right::Insert, FormularioAtivo);
     db::Query block;
     block.setSql(lines({
         " begin     ",

@@ -463,7 +463,7 @@ void deleteOrder(db::Query& header)
     if (own)
         database.startTransaction();
     try {
-        host::requireOrderAccess(order.year, order.number);
+        host::requireOrderChange(order.year, order.number, host::Right::Delete, QStringLiteral("F_Compra_Direta_Altera"));
         const auto run = [&](const QStringList& sql) {
             db::Query q;
             q.setSql(sql);

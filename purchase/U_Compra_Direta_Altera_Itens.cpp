@@ -255,8 +255,9 @@ void TF_Compra_Direta_Altera::writeGradeLines()
     if (own)
         base.startTransaction();
     try {
-        host::requireOrderAccess(Q_Ordem_Compra.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
-                                 Q_Ordem_Compra.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
+        host::requireOrderChange(Q_Ordem_Compra.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                                 Q_Ordem_Compra.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(), host::Right::Update,
+                                 FormularioAtivo);
         g.applyUpdates();
         purchase::storeSizeGradeQuantity(g.paramByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat());
         if (own)

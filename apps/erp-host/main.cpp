@@ -3,6 +3,7 @@
 #include "apps/erp-host/HostSession.h"
 #include "apps/erp-host/Tour.h"
 #include "platform/db/Session.h"
+#include "platform/db/postgres/PostgresDriver.h"
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -16,7 +17,8 @@ namespace {
 
 int fail(const QString& message)
 {
-    std::fprintf(stderr, "erp-host: %s\n", qPrintable(message));
+    // A server URL may carry a password; it never reaches the terminal.
+    std::fprintf(stderr, "erp-host: %s\n", qPrintable(db::postgres::withoutSecrets(message)));
     return 1;
 }
 

@@ -87,11 +87,16 @@ QDate date(const Options& opts, const QString& name, const QDate& fallback)
 
 void orderKey(const QString& text, double& year, double& number)
 {
+    // Whole numbers of a sane size: "1e30" or a fraction names no order (and would print as nonsense).
     const QStringList parts = text.split(QLatin1Char('/'));
     bool okYear = false, okNumber = false;
     if (parts.size() == 2) {
-        year = parts[0].trimmed().toDouble(&okYear);
-        number = parts[1].trimmed().toDouble(&okNumber);
+        const qint64 y = parts[0].trimmed().toLongLong(&okYear);
+        const qint64 n = parts[1].trimmed().toLongLong(&okNumber);
+        okYear = okYear && y >= 1 && y <= 9999;
+        okNumber = okNumber && n >= 1 && n <= 999999999999LL;
+        year = double(y);
+        number = double(n);
     }
     if (!okYear || !okNumber)
         throw UsageError(QStringLiteral("a ordem deve ser ANO/NÚMERO: %1").arg(text));
@@ -127,9 +132,8 @@ QString csvValue(const db::Field& f)
     default:
         break;
     }
-    QString text = f.asString();
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
-        || text.contains(QLatin1Char('\r'))) {
+    QString text = printable(f.asString(), true);
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))) {
         text.replace(QLatin1String("\""), QLatin1String("\"\""));
         text = QLatin1Char('"') + text + QLatin1Char('"');
     }
@@ -142,23 +146,30 @@ bool isSecret(const db::Field& f)
     return f.fieldName().compare(QLatin1String("SENHA_AUTENTICACAO"), Qt::CaseInsensitive) == 0;
 }
 
-// Text from the database goes to a terminal: a control character (an escape sequence, a carriage return)
-// would act on the terminal instead of being shown.
-QString printable(QString text)
-{
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = QChar(0xFFFD);
-    }
-    return text;
-}
-
 bool rightAligned(const db::Field& f)
 {
     return f.dataType() == db::FieldType::Integer || f.dataType() == db::FieldType::Float;
 }
 
 } // namespace
+
+QString printable(const QString& text, bool keepLineBreaks)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control || (keepLineBreaks && (c == QLatin1Char('\n') || c == QLatin1Char('\t'))))
+            out += c;
+        else
+            out += QStringLiteral("\\x") + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+QString shown(const QString& message)
+{
+    return printable(db::postgres::withoutSecrets(message), true);
+}
 
 void printDataset(db::Query& q, const QString& format)
 {

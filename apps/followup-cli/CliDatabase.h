@@ -31,6 +31,11 @@ void orderKey(const QString& text, double& year, double& number);
 // Prints every row of an open dataset: csv (field names, C-notation numbers, dd/mm/yyyy dates, nulls
 // empty) or table (aligned columns with the fields' display formats).
 void printDataset(db::Query& query, const QString& format);
+// Text from the database or from a failure as it may reach a terminal: control characters (an escape
+// sequence, a carriage return) escaped as \xHH (line breaks and tabs kept when asked) and the password of
+// any server URL hidden.
+QString printable(const QString& text, bool keepLineBreaks = false);
+QString shown(const QString& message);
 void writeDataset(db::Query& query, const QString& format, QTextStream& out);
 QString checkedFormat(const Options& opts);
 

@@ -50,10 +50,17 @@ int run(const QStringList& arguments)
         erpdb::generateDemoDatabase(o);
         // The buyers' roles get FOLLOWUP_DEMO_PASSWORD as their password (none when it is unset).
         erpdb::copyToServer(o.outFile, url, qEnvironmentVariable("FOLLOWUP_DEMO_PASSWORD"), o.progress);
-        err << QStringLiteral("%1: carregado em %2 s").arg(url.section(u'?', 0, 0)).arg(timer.elapsed() / 1000.0, 0, 'f', 1)
+        err << QStringLiteral("%1: carregado em %2 s")
+                   .arg(db::postgres::withoutSecrets(url.section(u'?', 0, 0)))
+                   .arg(timer.elapsed() / 1000.0, 0, 'f', 1)
             << Qt::endl;
         return 0;
     }
+    // Only a new database is made: an existing file (a database, a text) is left as it is.
+    if (const QFileInfo target(o.outFile); target.exists() && (!target.isFile() || target.size() > 0))
+        throw std::runtime_error(QStringLiteral("%1 já existe; nada foi alterado (escolha outro arquivo ou apague este antes).")
+                                     .arg(target.absoluteFilePath())
+                                     .toStdString());
     erpdb::generateDemoDatabase(o);
     err << QStringLiteral("%1: %2 MB em %3 s")
                .arg(QFileInfo(o.outFile).absoluteFilePath())

@@ -36,7 +36,7 @@ int run(const QStringList& args)
         return 0;
     }
     QTextStream out(stdout);
-    const QString stored = followup::readObservation(year, number);
+    const QString stored = cli::printable(followup::readObservation(year, number), true);
     out << stored;
     if (!stored.isEmpty() && !stored.endsWith(QLatin1Char('\n')))
         out << "\n";

@@ -1,4 +1,5 @@
 // followup-cli: headless commands over the module's code (demo database, and the commands other parts add).
+#include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
 #include <QGuiApplication>
@@ -57,10 +58,10 @@ int main(int argc, char** argv)
     try {
         return it->second.run(args);
     } catch (const cli::UsageError& e) {
-        err << "followup-cli " << name << ": " << QString::fromUtf8(e.what()) << "\n";
+        err << "followup-cli " << name << ": " << cli::shown(QString::fromUtf8(e.what())) << "\n";
         return 2;
     } catch (const std::exception& e) {
-        err << "followup-cli " << name << ": " << QString::fromUtf8(e.what()) << "\n";
+        err << "followup-cli " << name << ": " << cli::shown(QString::fromUtf8(e.what())) << "\n";
         return 1;
     }
 }

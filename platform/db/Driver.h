@@ -1,6 +1,7 @@
 #pragma once
 // The interface between the access layer and a database engine. Query and Database talk only to this;
 // a driver (SQLite now, PostgreSQL later) translates the Oracle text it receives into its own dialect.
+#include "platform/db/Errors.h"
 #include "platform/db/FieldType.h"
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,15 @@ struct RawValue {
 
 // The value a raw column gives when read as type (the rule every driver's value() follows).
 QVariant valueOf(const RawValue& raw, FieldType type);
+
+// A text bound for storing: one engine would keep a NUL whole and the other cut the text there, so no
+// engine takes one.
+void checkStorableText(const QString& text);
+
+// What a statement run with forbidWrites() fails with when it tries to change anything.
+constexpr int kWriteRefused = 10;
+DatabaseError writeRefused();
+
 
 // A prepared statement with its result cursor. Parameters are addressed by their position in
 // parameterNames() (each distinct name once, upper case, in order of first occurrence).
@@ -64,8 +74,13 @@ public:
     // Rows changed by the last execution of an INSERT/UPDATE/DELETE.
     virtual qint64 rowsAffected() const = 0;
     virtual void reset() = 0;
-    // Whether running the statement cannot change the database, as the engine judges its compiled form.
+    // Whether running the statement cannot change the database, as the engine judges its compiled form
+    // (always, once forbidWrites() is in force).
     virtual bool readOnly() const { return false; }
+    // Makes the engine itself refuse every change while the statement runs, including those of the
+    // routines it calls (a read-only transaction or connection mode); a change then fails with
+    // writeRefused(). Call before the first step.
+    virtual void forbidWrites() = 0;
 };
 
 // One open connection of an engine.

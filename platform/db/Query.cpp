@@ -167,31 +167,7 @@ QSet<const Query*>& selectOnlyQueries()
     return *set;
 }
 
-const QString kSelectOnly = QStringLiteral("Only one read-only SELECT may be run here");
-
-// The first word of a statement, past blanks and comments.
-QString firstWord(const QString& text)
-{
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n) {
-        if (text[i].isSpace()) {
-            ++i;
-        } else if (text.mid(i, 2) == QLatin1String("/*")) {
-            const int end = int(text.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-        } else if (text.mid(i, 2) == QLatin1String("--")) {
-            const int end = int(text.indexOf(QLatin1Char('\n'), i));
-            i = end < 0 ? n : end + 1;
-        } else {
-            break;
-        }
-    }
-    int j = i;
-    while (j < n && (text[j].isLetter() || text[j] == QLatin1Char('_')))
-        ++j;
-    return text.mid(i, j - i).toUpper();
-}
+const QString kSelectOnly = QStringLiteral("Aqui só se pode consultar dados, com uma única instrução de leitura; nada foi gravado.");
 
 } // namespace
 
@@ -211,12 +187,14 @@ std::unique_ptr<Statement> Query::Impl::runStatement(bool& hasRow)
     takeMasterValues();
     const QString text = q->sqlText();
     traceStatement(text);
-    if (isSelectOnly(*q) && firstWord(text) != QLatin1String("SELECT"))
-        throw DatabaseError(kSelectOnly);
-    // Preparing runs nothing; the engine's own judgement of the compiled statement decides.
+    // Preparing runs nothing. A query holding what a user typed runs with the engine refusing every change,
+    // also by the routines it calls; a statement the engine already sees writing is refused before it runs.
     std::unique_ptr<Statement> st = conn.prepare(text);
-    if (isSelectOnly(*q) && !st->readOnly())
-        throw DatabaseError(kSelectOnly);
+    if (isSelectOnly(*q)) {
+        st->forbidWrites();
+        if (!st->readOnly())
+            throw DatabaseError(kSelectOnly);
+    }
     bindParams(*st);
     hasRow = st->step();
     return st;

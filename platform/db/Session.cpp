@@ -46,6 +46,18 @@ QString paramLine(const QStringList& lines, const QString& name)
 
 } // namespace
 
+void checkStorableText(const QString& text)
+{
+    if (text.contains(QChar(0)))
+        throw DatabaseError(QStringLiteral("O texto contém um caractere nulo, que não pode ser gravado; nada foi gravado."));
+}
+
+DatabaseError writeRefused()
+{
+    return DatabaseError(QStringLiteral("Esta consulta só pode ler dados: ela tentou alterar o banco de dados e nada foi gravado."),
+                         kWriteRefused);
+}
+
 void registerDriver(std::shared_ptr<Driver> driver)
 {
     std::lock_guard g(lock());

@@ -2,6 +2,8 @@
 #include "platform/mail/Options.h"
 
 #include <QByteArray>
+#include <QDebug>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +67,19 @@ QByteArray key()
     }
     if (fd < 0)
         throw CipherError(describe(QStringLiteral("Não foi possível ler a chave de senhas"), path));
+    // A key others may read deciphers every remembered password: said once per key and process, not
+    // refused, so a send in progress still goes.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) {
+        static QSet<QString> warned;
+        if (!warned.contains(path)) {
+            warned.insert(path);
+            qWarning().noquote() << QStringLiteral("Atenção: a chave de senhas %1 pode ser lida por outros usuários (modo %2); "
+                                                   "restrinja-a com chmod 600.")
+                                        .arg(path)
+                                        .arg(st.st_mode & 0777, 3, 8, QLatin1Char('0'));
+        }
+    }
     QByteArray k(crypto_secretbox_KEYBYTES, '\0');
     const ssize_t n = ::read(fd, k.data(), size_t(k.size()));
     ::close(fd);

@@ -97,7 +97,8 @@ TEST_F(Cli, badInputFailsWithOneLine)
 TEST_F(Cli, outputCarriesNoStoredPasswordAndNoControlCharacters)
 {
     exec(QStringLiteral("UPDATE ORVIK_FIS__EMPRESA SET SENHA_AUTENTICACAO = 'segredo-cifrado';"
-                        "UPDATE ORVIK_MAT__ORDEM_COMPRA SET JUSTIFICATIVA_BAIXA = 'ATRASO' || char(27) || '[2J' || char(13) || 'FIM'"
+                        "UPDATE ORVIK_MAT__ORDEM_COMPRA SET JUSTIFICATIVA_BAIXA = 'ATRASO' || char(27) || '[2J' || char(13) || 'FIM',"
+                        " OBSERVACAO_FOLLOWUP = 'linha 1' || char(10) || char(27) || ']0;titulo' || char(7) || 'linha 2'"
                         " WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = 13"));
     const QStringList detail = {"detail", "--db", databaseName(), "--user", "COMPRADOR", "--supplier", "105", "--closed",
                                 "--from", "01/01/2023", "--to", "31/12/2026", "--format"};
@@ -105,10 +106,15 @@ TEST_F(Cli, outputCarriesNoStoredPasswordAndNoControlCharacters)
     const Result csv = run(detail + QStringList{"csv"});
     ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
     ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
-    EXPECT_TRUE(table.out.contains(QStringLiteral("ATRASO\uFFFD[2J FIM"))) << table.out.toStdString();
-    EXPECT_FALSE(table.out.contains(QChar(27)));
-    for (const Result& r : {table, csv})
+    const Result observation = run({"observation", "--db", databaseName(), "--user", "COMPRADOR", "--order", "2025/13"});
+    ASSERT_EQ(observation.exitCode, 0) << observation.err.toStdString();
+    EXPECT_TRUE(table.out.contains(QStringLiteral("ATRASO\\x1B[2J FIM"))) << table.out.toStdString();
+    EXPECT_TRUE(csv.out.contains(QStringLiteral("ATRASO\\x1B[2J\\x0DFIM"))) << csv.out.toStdString();
+    EXPECT_EQ(observation.out, QStringLiteral("linha 1\n\\x1B]0;titulo\\x07linha 2\n"));
+    for (const Result& r : {table, csv, observation}) {
+        EXPECT_FALSE(r.out.contains(QChar(27)) || r.out.contains(QChar(13)) || r.out.contains(QChar(7))) << r.out.toStdString();
         EXPECT_FALSE(r.out.contains(QLatin1String("segredo"))) << r.out.toStdString();
+    }
     const QStringList header = csv.out.section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(','));
     EXPECT_TRUE(header.contains(QLatin1String("GRAVAR_SENHA_AUTENTICACAO")));
     EXPECT_FALSE(header.contains(QLatin1String("SENHA_AUTENTICACAO")));

@@ -104,6 +104,31 @@ TEST_F(DatabaseFiles, filesThatAreNotOursAreRefusedUntouched)
     }
 }
 
+// An emptied database whose log still holds its pages, and files demo-db is pointed at, keep every byte.
+TEST_F(DatabaseFiles, anEmptiedDatabaseWithItsLogAndFilesDemoDbWouldReplaceAreLeftAlone)
+{
+    const QByteArray ours = settledFixture();
+    const QString emptied = dir_.filePath(QStringLiteral("emptied.db"));
+    write(emptied, QByteArray());
+    write(emptied + QStringLiteral("-wal"), ours);
+    const Result r = runCli({"overview", "--db", emptied, "--user", "COMPRADOR"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(emptied + QStringLiteral("-wal"))) << r.err.toStdString();
+    EXPECT_TRUE(bytesOf(emptied).isEmpty());
+    EXPECT_EQ(bytesOf(emptied + QStringLiteral("-wal")), ours);
+
+    const QString text = dir_.filePath(QStringLiteral("notas.txt"));
+    write(text, "não é um banco\n");
+    for (const QString& existing : {path_, text}) {
+        const QByteArray before = bytesOf(existing);
+        const Result demo = runCli({"demo-db", "--out", existing, "--seed", "1"});
+        EXPECT_EQ(demo.exitCode, 1) << existing.toStdString();
+        EXPECT_TRUE(demo.err.contains(existing)) << demo.err.toStdString();
+        EXPECT_EQ(bytesOf(existing), before) << existing.toStdString();
+    }
+}
+
 TEST_F(DatabaseFiles, aFileNobodyMayWriteIsReadButNotChanged)
 {
     // Root writes anywhere: the case needs an unprivileged user who can reach the build.

@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ToolButton.h"
@@ -39,6 +40,11 @@ protected:
                             "UPDATE ORACLE_SEQUENCES SET LAST_VALUE = 200 WHERE NAME = 'ORVIK_MAT.SQ_ITEM_COMPRA_ENTREGA_FUTURA';")
                  .arg(day(2025, 7, 1))
                  .arg(day(2025, 8, 1)));
+        openDetail();
+    }
+    // The detail of supplier 105 on order 2025/10, as the connected user.
+    void openDetail()
+    {
         overview = std::make_unique<TF_Follow_Up>();
         overview->Edit1->setText(QStringLiteral("105"));
         overview->b_executaClick();
@@ -47,11 +53,16 @@ protected:
         overview->OpenFornecedor(true);
         focusOrder(10);
     }
-    void TearDown() override
+    void closeDetail()
     {
         F_Detalhe_Follow_up = nullptr;
         delete detail;
+        detail = nullptr;
         overview.reset();
+    }
+    void TearDown() override
+    {
+        closeDetail();
         FollowUpFixture::TearDown();
     }
     void focusOrder(int number)
@@ -165,6 +176,52 @@ TEST_F(Deliveries, sumPerItemNeverPassesTheOrderedQuantity)
                            " WHERE ID_ITEM_COMPRA_ENTREGA_FUTURA = 101"),
                       QString::number(day(2025, 7, 1) + c.dateShift));
     }
+}
+
+// The detail's own write paths keep to the user's rights: without the update and delete rights a stored
+// delivery is neither changed (in the grid) nor removed (by the button), with the reason shown; adding one
+// needs only the insert right.
+TEST_F(Deliveries, aUserWithoutUpdateAndDeleteRightsKeepsTheStoredDeliveries)
+{
+    closeDetail();
+    exec(QStringLiteral("INSERT INTO ORVIK__USUARIO (USUARIO, TODAS_EMPRESAS, NO_UPDATE, NO_DELETE) VALUES ('ESTAGIARIO', 1, 1, 1)"));
+    open(QStringLiteral("ESTAGIARIO"));
+    openDetail();
+
+    QStringList errors;
+    const ui::ErrorHandler previous = ui::setErrorHandler([&](QObject*, std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const db::DatabaseError& d) {
+            errors << d.message();
+        } catch (...) {
+            errors << QStringLiteral("?");
+        }
+    });
+    ui::ScriptedMessages messages;
+    detail->show();
+    QApplication::setActiveWindow(detail);
+    QApplication::processEvents();
+    db::Query& q = detail->Q_ItemCompraEntregaFutura;
+    ASSERT_TRUE(locateDelivery(101));
+    q.edit();
+    q.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(3);
+    EXPECT_FALSE(ui::guarded([&] { q.post(); }));
+    q.cancel();
+    ASSERT_TRUE(locateDelivery(102));
+    EXPECT_FALSE(ui::guarded([&] { q.remove(); }));
+    EXPECT_EQ(storedOf(kItem), "4.0;5.0");
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
+    for (const QString& e : errors)
+        EXPECT_TRUE(e.startsWith(QStringLiteral("O usuário ESTAGIARIO não tem permissão para"))) << e.toStdString();
+    EXPECT_TRUE(errors[0].contains(QLatin1String("alterar")) && errors[1].contains(QLatin1String("excluir")));
+
+    ASSERT_TRUE(detail->Q_Materiais.locate({QStringLiteral("ID_ITEM_COMPRA")}, {kItemWithout}));
+    QTest::mouseClick(detail->SpeedButton3, Qt::LeftButton);
+    q.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(2);
+    q.post();
+    EXPECT_EQ(storedOf(kItemWithout), "2.0");
+    ui::setErrorHandler(previous);
 }
 
 TEST_F(Deliveries, levelUnderTheItemsDrivenByKeys)

@@ -125,6 +125,47 @@ TEST_F(OrderRights, allowedCommandsDoTheirWork)
     }
 }
 
+// Each changing command needs the user's right to its kind of change, whatever the companies: without it
+// the command says so in one line and nothing is written.
+TEST_F(OrderRights, changingCommandsNeedTheRightToTheirKindOfChange)
+{
+    exec(QStringLiteral("INSERT INTO ORVIK__USUARIO (USUARIO, TODAS_EMPRESAS, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES"
+                        " ('CONSULTA', 1, 1, 1, 1), ('SEM_EXCLUIR', 1, 0, 0, 1);"
+                        "INSERT INTO ORVIK_MAT__ITEM_COMPRA_ENTREGA_FUTURA VALUES (501, %1, 1, %2);")
+             .arg(text(QStringLiteral("SELECT MIN(ID_ITEM_COMPRA) FROM ORVIK_MAT__ITEM_COMPRA"
+                                      " WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = 1")))
+             .arg(day(2025, 7, 1)));
+    const QString item = text(QStringLiteral("SELECT MIN(ID_ITEM_COMPRA) FROM ORVIK_MAT__ITEM_COMPRA"
+                                             " WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = 1"));
+    const QStringList add = {"deliveries", "--order", "2025/1", "--add", "--item", item, "--quantity", "1", "--date", "01/08/2025"};
+    const QStringList remove = {"deliveries", "--order", "2025/1", "--remove", "--id", "501"};
+    const struct {
+        const char* user;
+        QStringList args;
+        const char* refusal;   // the kind of change named
+    } refused[] = {
+        {"CONSULTA", {"write-off", "--order", "2025/1", "--justification", "teste"}, "alterar"},
+        {"CONSULTA", {"reopen", "--order", "2025/13"}, "alterar"},
+        {"CONSULTA", {"observation", "--order", "2025/1", "--set", "nova"}, "alterar"},
+        {"CONSULTA", add, "incluir"},
+        {"CONSULTA", remove, "excluir"},
+        {"SEM_EXCLUIR", remove, "excluir"},
+    };
+    const QString before = dump();
+    for (const auto& c : refused) {
+        const Result r = runCli(QStringList(c.args) << "--db" << databaseName() << "--user" << QLatin1String(c.user));
+        const std::string label = std::string(c.user) + " " + c.args.join(u' ').toStdString() + ": " + r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 1) << label;
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << label;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("O usuário %1 não tem permissão para %2 registros")
+                                       .arg(QLatin1String(c.user), QLatin1String(c.refusal))))
+            << label;
+    }
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
+    const Result added = runCli(QStringList(add) << "--db" << databaseName() << "--user" << "SEM_EXCLUIR");
+    EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
+}
+
 // The library calls refuse on their own, whoever calls them (screen or command).
 TEST_F(OrderRights, writeOffAndReopenCheckBeforeWriting)
 {

@@ -4,6 +4,7 @@
 #include "platform/mail/Options.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -40,6 +41,34 @@ TEST_F(Cipher, roundTripWithAKeyFileOnlyTheUserCanRead)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(mail::keyFilePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+QStringList warningsOf(const std::function<void()>& run)
+{
+    static QStringList* seen = nullptr;
+    QStringList out;
+    seen = &out;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        *seen << m;
+    });
+    run();
+    qInstallMessageHandler(previous);
+    return out;
+}
+
+// A key others may read still works, with one warning that names it.
+TEST_F(Cipher, aKeyOthersMayReadIsUsedWithAWarning)
+{
+    const QString stored = mail::Encrypt(QStringLiteral("segredo"));
+    ASSERT_EQ(::chmod(QFile::encodeName(mail::keyFilePath()).constData(), 0644), 0);
+    const QStringList warnings = warningsOf([&] {
+        EXPECT_EQ(mail::Decrypt(stored), QStringLiteral("segredo"));
+        EXPECT_EQ(mail::Decrypt(stored), QStringLiteral("segredo"));
+    });
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'|').toStdString();
+    EXPECT_TRUE(warnings[0].contains(mail::keyFilePath()) && warnings[0].contains(QLatin1String("644")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warningsOf([] { mail::Encrypt(QStringLiteral("x")); }).isEmpty());   // said once
 }
 
 TEST_F(Cipher, foreignOrDamagedTextIsRefused)

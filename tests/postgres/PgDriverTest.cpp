@@ -171,12 +171,45 @@ TEST_F(PgDriver, ValuesKeepTheirTypesBothWays)
     EXPECT_EQ(st->columnType(4), db::FieldType::Integer);
 }
 
-// The select-only guard of user-built queries relies on this judgment: a WITH may hide a write here.
-TEST_F(PgDriver, OnlyAPlainQueryIsJudgedReadOnly)
+// A statement forbidden to write runs with the server refusing every change, also one hidden in a WITH or
+// a sequence's next value. Inside a transaction only that statement is read-only: what the transaction
+// writes before and after it stays. A read-only statement left half-read does not hold later writes back.
+TEST_F(PgDriver, AStatementForbiddenToWriteChangesNothing)
 {
-    EXPECT_TRUE(conn->prepare(QStringLiteral(" /* filtro */ SELECT N FROM ORVIK_MAT.NUMEROS"))->readOnly());
-    EXPECT_FALSE(conn->prepare(QStringLiteral("WITH X AS (SELECT N FROM ORVIK_MAT.NUMEROS) SELECT N FROM X"))->readOnly());
-    EXPECT_FALSE(conn->prepare(QStringLiteral("UPDATE ORVIK_MAT.NUMEROS SET TEXTO = 'x'"))->readOnly());
+    server.exec(QStringLiteral("CREATE SEQUENCE orvik_mat.sq_teste"));
+    auto forbidden = [&](const QString& sql) {
+        auto st = conn->prepare(sql);
+        st->forbidWrites();
+        EXPECT_TRUE(st->readOnly());
+        return st;
+    };
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
+        const int first = inTransaction ? 21 : 11;
+        if (inTransaction)
+            conn->startTransaction();
+        exec(*conn, QStringLiteral("INSERT INTO ORVIK_MAT.ANEXO (ID) VALUES (%1)").arg(first));
+        for (const char* sql : {"UPDATE ORVIK_MAT.NUMEROS SET TEXTO = 'x'",
+                                "WITH X AS (DELETE FROM ORVIK_MAT.NUMEROS RETURNING N) SELECT N FROM X",
+                                "SELECT ORVIK_MAT.SQ_TESTE.NEXTVAL FROM DUAL"}) {
+            try {
+                auto st = forbidden(QString::fromLatin1(sql));
+                while (st->step()) {
+                }
+                ADD_FAILURE() << sql << " ran";
+            } catch (const db::DatabaseError& e) {
+                EXPECT_EQ(e.code(), db::kWriteRefused) << sql << ": " << e.what();
+            }
+        }
+        auto grid = forbidden(QStringLiteral("SELECT N FROM ORVIK_MAT.NUMEROS ORDER BY N"));
+        ASSERT_TRUE(grid->step());
+        exec(*conn, QStringLiteral("INSERT INTO ORVIK_MAT.ANEXO (ID) VALUES (%1)").arg(first + 1));
+        if (inTransaction)
+            conn->commit();
+    }
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT.NUMEROS WHERE TEXTO LIKE 'n%'")).toInt(), 5000);
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT ORVIK_MAT.SQ_TESTE.NEXTVAL FROM DUAL")).toInt(), 1);
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT.ANEXO WHERE ID IN (11, 12, 21, 22)")).toInt(), 4);
 }
 
 TEST_F(PgDriver, InterruptionsAndTheServersTimeLimit)

@@ -92,19 +92,22 @@ protected:
     }
 };
 
-TEST_F(PgFollowUpFigures, OverviewOfEveryCompanyAndOfARestrictedBuyer)
+// Every demo user sees on the server what he sees on the file: his companies decide, through the server's
+// own rights function and its row policies.
+TEST_F(PgFollowUpFigures, OverviewOfEveryDemoUser)
 {
-    expectSameFigures({QStringLiteral("overview"), QStringLiteral("--user"), QStringLiteral("COMPRADOR"), QStringLiteral("--format"), QStringLiteral("csv")});
-    // The trainee sees one company: the server's own rights function decides which.
-    expectSameFigures({QStringLiteral("overview"), QStringLiteral("--user"), QStringLiteral("ESTAGIARIO"), QStringLiteral("--format"), QStringLiteral("csv")});
+    for (const char* user : {"COMPRADOR", "ESTAGIARIO", "GERENTE", "COMPRADOR_SUL", "CONSULTA"})
+        expectSameFigures({QStringLiteral("overview"), QStringLiteral("--user"), QString::fromLatin1(user), QStringLiteral("--format"),
+                           QStringLiteral("csv")});
 }
 
 TEST_F(PgFollowUpFigures, DetailOfSuppliers)
 {
-    for (const char* supplier : {"1", "5"})
-        expectSameFigures({QStringLiteral("detail"), QStringLiteral("--user"), QStringLiteral("COMPRADOR"), QStringLiteral("--supplier"),
-                           QString::fromLatin1(supplier), QStringLiteral("--from"), QStringLiteral("01/01/2023"), QStringLiteral("--to"),
-                           QStringLiteral("15/06/2025"), QStringLiteral("--format"), QStringLiteral("csv")});
+    // Supplier 5 has orders of company 2 too, which COMPRADOR_SUL may use.
+    for (const auto& [user, supplier] : {std::pair{"COMPRADOR", "1"}, {"COMPRADOR", "5"}, {"COMPRADOR_SUL", "5"}})
+        expectSameFigures({QStringLiteral("detail"), QStringLiteral("--user"), QString::fromLatin1(user), QStringLiteral("--supplier"),
+                           QString::fromLatin1(supplier), QStringLiteral("--from"), QStringLiteral("01/01/2023"),
+                           QStringLiteral("--to"), QStringLiteral("15/06/2025"), QStringLiteral("--format"), QStringLiteral("csv")});
 }
 
 TEST_F(PgFollowUpFigures, ReportRows)

@@ -151,8 +151,8 @@ TEST_F(PgErrorScreens, ACancelledEntryNoteIsShownOnTheErrorFormInTheDatabasesWor
     EXPECT_TRUE(form->sMensagemTecnica.startsWith(QStringLiteral("ORA-20102: "))) << form->sMensagemTecnica.toStdString();
 }
 
-// The trainee may not change orders: the server refuses him the table, and the error form says so in
-// the system's words.
+// The trainee may not change orders: he is refused before anything is written (the server would refuse
+// him too), and the error form says so in the system's words.
 TEST_F(PgErrorScreens, AWriteOffByAUserWithoutTheRightIsRefusedInWords)
 {
     const followup::OrderKey order = orderWhere(QStringLiteral(
@@ -170,7 +170,7 @@ TEST_F(PgErrorScreens, AWriteOffByAUserWithoutTheRightIsRefusedInWords)
     ui::guarded(nullptr, [&] { followup::writeOffOrder(order, QStringLiteral("SEM ENTREGA"), QStringLiteral("ESTAGIARIO"), kToday); });
 
     EXPECT_EQ(dialogs.names, QStringList{QStringLiteral("F_Erro")});
-    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("O seu usuário não tem permissão para alterar estes dados (ORDEM_COMPRA)."));
+    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("O usuário ESTAGIARIO não tem permissão para alterar registros."));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT.ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = %1 AND NUMERO_ORDEM_COMPRA = %2"
                                   " AND DATA_BAIXA IS NULL").arg(order.year).arg(order.number)),
               QStringList{QStringLiteral("1")});

@@ -223,6 +223,8 @@ TEST_F(DistributionScreen, aRowIsStoredOnlyWhenItsChecksPassOnEachChartSetting)
 TEST_F(DistributionScreen, aUserOutsideTheOrdersCompanyStoresNoRow)
 {
     open(QStringLiteral("FILIAL"));
+    if (serverHidesOrder())
+        return;
     ui::ScriptedMessages messages;
     editItem([&](TF_Compra_Direta_Altera&, TF_Compra_Direta_Altera_Item& item) {
         click(item.gbDistribUtilizacao->b_adicionaDistrib);

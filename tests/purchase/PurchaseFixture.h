@@ -14,6 +14,7 @@
 #include "erpdb/ServerObjects.h"
 #include "erpdb/ServerSchema.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include <QDate>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,6 +33,22 @@ protected:
     }
 
     double number(const QString& sql) const { return text(sql).toDouble(); }
+
+    // On the server a user outside order 2025/1's company is shown none of its items (its row policies):
+    // the screens have nothing of it to change. True there, after checking it; false on the file.
+    bool serverHidesOrder() const
+    {
+        if (!onServer())
+            return false;
+        db::Query q(QStringLiteral("Data_Base"));
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT.ITEM_COMPRA WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = 1"));
+        q.open();
+        EXPECT_EQ(q.field(0).asInteger(), 0);
+        EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA WHERE ANO_ORDEM_COMPRA = 2025"
+                                      " AND NUMERO_ORDEM_COMPRA = 1")),
+                  QStringLiteral("2"));
+        return true;
+    }
 
     static QString data()
     {

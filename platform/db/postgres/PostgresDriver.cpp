@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <cerrno>
 #include <chrono>
@@ -54,6 +55,7 @@ const int kCanceled = codeOf("57014");
 const int kIndeterminateType = codeOf("42P18");
 const int kAmbiguousParameter = codeOf("42P08");
 const int kConnectionLost = codeOf("08006");
+const int kReadOnlyTransaction = codeOf("25006");
 // What a kept plan gives when a table changed under it so that the result's columns differ ("cached plan
 // must not change result type"), among other features the server does not have.
 const int kFeatureNotSupported = codeOf("0A000");
@@ -187,7 +189,14 @@ public:
     QVariant value(int column, FieldType type) const override;
     qint64 rowsAffected() const override { return affected_; }
     void reset() override;
-    bool readOnly() const override { return readOnly_; }
+    bool readOnly() const override { return guard_ != Guard::Off; }
+    void forbidWrites() override
+    {
+        if (guard_ == Guard::Off)
+            guard_ = Guard::Armed;
+    }
+    // The read-only transaction (or part of one) the statement ran in ends with its result.
+    void endGuard();
 
     // Reads the rest of the result into memory, freeing the connection for another command.
     void readAhead();
@@ -197,13 +206,18 @@ private:
     void start();
     bool nextRow();
     void describe(const PGresult* r);
-    void finishStream();
     void abandonStream();
+
+    void beginGuard();
 
     PgConnection* conn_;
     std::shared_ptr<const oracle::Translation> t_;
     QByteArray sql_;
-    bool readOnly_ = false;
+    // A statement that may not write runs in a read-only transaction of its own, or inside the caller's
+    // transaction in a part made read-only and undone at its end (which reverts the mode, not data:
+    // nothing could be written).
+    enum class Guard { Off, Armed, OwnTransaction, InTransaction };
+    Guard guard_ = Guard::Off;
     std::vector<QByteArray> values_;
     std::vector<bool> nulls_;
     std::vector<Oid> types_;
@@ -307,6 +321,7 @@ public:
     {
         if (streaming_ == s)
             streaming_ = nullptr;
+        s->endGuard();
     }
     // The next result of the running command; waits on the socket so that the thread's statement
     // watcher can interrupt a long statement.
@@ -387,22 +402,6 @@ PgStatement::PgStatement(PgConnection* conn, std::shared_ptr<const oracle::Trans
     nulls_.assign(size_t(n), true);
     types_.assign(size_t(n), 0);
     formats_.assign(size_t(n), 0);
-    // What the engine would judge of the compiled form: a SELECT changes nothing (the module's server
-    // routines called from one are their own business, as on the embedded engine).
-    int i = 0;
-    const QString& s = t_->sql;
-    while (i < s.size()) {   // skip blanks and comments before the first word
-        if (s[i].isSpace()) { ++i; continue; }
-        if (s.mid(i, 2) == QLatin1String("/*")) {
-            const int e = int(s.indexOf(QLatin1String("*/"), i + 2));
-            i = e < 0 ? int(s.size()) : e + 2;
-            continue;
-        }
-        break;
-    }
-    const QString first = s.mid(i, 6).toUpper();
-    // WITH may carry a data-modifying statement on this engine: not judged read-only.
-    readOnly_ = first.startsWith(QLatin1String("SELECT"));
 }
 
 PgStatement::~PgStatement()
@@ -477,6 +476,7 @@ void PgStatement::bind(int index, const QVariant& value, FieldType type)
         if (text.isEmpty()) {
             typedNull();
         } else {
+            checkStorableText(text);
             values_[i] = text.toUtf8();
             types_[i] = 0;
         }
@@ -519,14 +519,39 @@ void PgStatement::start()
         lengths[size_t(i)] = int(values_[size_t(i)].size());
     }
     PGconn* pg = conn_->handle();
+    beginGuard();
     if (!PQsendQueryPrepared(pg, name.constData(), n, values.data(), lengths.data(), formats_.data(), 0)) {
         const DatabaseError e = serverError(pg, nullptr);
+        endGuard();
         conn_->afterFailure();
         throw e;
     }
     PQsetSingleRowMode(pg);
     started_ = streaming_ = true;
     conn_->streamStarts(this);
+}
+
+void PgStatement::beginGuard()
+{
+    if (guard_ == Guard::Off)
+        return;
+    if (conn_->inTransaction()) {
+        conn_->command("SET LOCAL transaction_read_only = on");
+        guard_ = Guard::InTransaction;
+    } else {
+        conn_->command("BEGIN READ ONLY");
+        guard_ = Guard::OwnTransaction;
+    }
+}
+
+void PgStatement::endGuard()
+{
+    if (guard_ != Guard::OwnTransaction && guard_ != Guard::InTransaction)
+        return;
+    const Guard g = guard_;
+    guard_ = Guard::Armed;
+    if (conn_ && PQstatus(conn_->handle()) == CONNECTION_OK)
+        conn_->command(g == Guard::OwnTransaction ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT ora_statement");
 }
 
 void PgStatement::describe(const PGresult* r)
@@ -549,13 +574,6 @@ void PgStatement::describe(const PGresult* r)
         }
         columnNames_ << name;
     }
-}
-
-// Reads the stream up to its end (the statement's own rows are dropped when it is closing).
-void PgStatement::finishStream()
-{
-    while (streaming_)
-        nextRow();
 }
 
 // The rest of the result is of no use. When more rows follow, the server is asked to stop making them
@@ -613,6 +631,8 @@ bool PgStatement::nextRow()
         // Stopped on the client's request (not by the server's own time limit): an interruption.
         if (conn_->takeCancel() && e.code() == kCanceled)
             e = DatabaseError(QStringLiteral("interrupted"), kStatementInterrupted);
+        else if (guard_ != Guard::Off && e.code() == kReadOnlyTransaction)
+            e = writeRefused();
         res = Result();
         while (PGresult* rest = conn_->nextResult())
             PQclear(rest);
@@ -1016,6 +1036,17 @@ public:
 std::shared_ptr<Driver> makeDriver() { return std::make_shared<PgDriver>(); }
 
 bool isServerUrl(const QString& serverName) { return isUrl(serverName.trimmed()); }
+
+QString withoutSecrets(const QString& text)
+{
+    static const QRegularExpression userInfo(QStringLiteral(R"((postgres(?:ql)?://[^\s:/@?#]*):[^\s@/?#]*@)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression option(QStringLiteral(R"(([?&]password=)[^&\s#]*)"), QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(userInfo, QStringLiteral(R"(\1:***@)"));
+    out.replace(option, QStringLiteral(R"(\1***)"));
+    return out;
+}
 
 pg_conn* nativeHandle(Connection& connection)
 {

@@ -30,6 +30,10 @@ std::shared_ptr<Driver> makeDriver();
 // Whether a SERVER NAME is a server's URL rather than a database file.
 bool isServerUrl(const QString& serverName);
 
+// The text with the password of every server URL in it (postgresql://user:PASSWORD@..., ?password=...)
+// replaced by "***": for any message that may repeat what the user gave.
+QString withoutSecrets(const QString& text);
+
 // The libpq connection under a connection of this driver (nullptr for another engine's), for code that
 // speaks to the server directly: the ERP database's set-up and bulk loads.
 pg_conn* nativeHandle(Connection& connection);

@@ -89,9 +89,14 @@ FileCheck checkFile(const QString& path, bool create)
         throw DatabaseError(QStringLiteral("Não foi possível ler o banco de dados %1: %2").arg(path, f.errorString()),
                             SQLITE_CANTOPEN);
     const QByteArray header = f.read(100);
-    // An empty file whose log holds pages is a database whose first pages were not yet copied back.
-    const bool empty = header.isEmpty() && QFileInfo(path + QStringLiteral("-wal")).size() == 0;
-    if (empty && !create)
+    // The engine would take an empty file beside a log as a new database and throw the log away: whatever
+    // the log holds (the whole database, if the file was emptied) is refused untouched instead.
+    if (header.isEmpty() && QFileInfo(path + QStringLiteral("-wal")).size() > 0)
+        throw DatabaseError(QStringLiteral("O arquivo %1 está vazio, mas o seu registro de transações %1-wal não: o banco de "
+                                           "dados está danificado; nenhum dos dois foi alterado.")
+                                .arg(path),
+                            SQLITE_NOTADB);
+    if (header.isEmpty() && !create)
         throw DatabaseError(QStringLiteral("O arquivo %1 está vazio, não é um banco de dados; ele não foi alterado.").arg(path),
                             SQLITE_NOTADB);
     if (!header.isEmpty() && (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3", 16))))
@@ -229,6 +234,7 @@ public:
     void rawRow(RawValue* out, const FieldType* types, int columns) const override;
     qint64 rowsAffected() const override { return affected_; }
     bool readOnly() const override { return stmt_ && sqlite3_stmt_readonly(stmt_) != 0; }
+    void forbidWrites() override { forbidWrites_ = true; }
     void reset() override
     {
         sqlite3_reset(checked());
@@ -268,7 +274,39 @@ private:
     bool onRow_ = false;
     std::unique_ptr<ReadAhead> ahead_;
     qint64 affected_ = 0;
+    bool forbidWrites_ = false;
 };
+
+// Query-only mode of the connection for the length of one step of a statement that may not write: the
+// engine then refuses any change, also one a server routine called by the statement attempts.
+class QueryOnlyStep {
+public:
+    QueryOnlyStep(sqlite3* db, bool on) : db_(on ? db : nullptr)
+    {
+        if (db_)
+            sqlite3_exec(db_, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    }
+    ~QueryOnlyStep()
+    {
+        if (db_)
+            sqlite3_exec(db_, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+    }
+    QueryOnlyStep(const QueryOnlyStep&) = delete;
+    QueryOnlyStep& operator=(const QueryOnlyStep&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
+// The failure of a step that was not allowed to write: a refused change says so in the system's words.
+DatabaseError stepFailure(sqlite3* db, bool forbidWrites)
+{
+    DatabaseError e = engineError(db);
+    if (forbidWrites && ((e.code() & 0xff) == SQLITE_READONLY || e.message().contains(QLatin1String("readonly database"))
+                         || e.message().contains(QLatin1String("somente para leitura"))))
+        return writeRefused();
+    return e;
+}
 
 class SqliteConnection final : public Connection {
 public:
@@ -367,6 +405,7 @@ void SqliteStatement::bind(int index, const QVariant& value, FieldType type)
     auto bindText = [&](const QString& text) {
         if (text.isEmpty())   // Oracle has no empty text: '' is NULL
             return sqlite3_bind_null(s, i);
+        checkStorableText(text);
         const QByteArray u = text.toUtf8();
         return sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
     };
@@ -425,7 +464,16 @@ bool SqliteStatement::step()
         conn_->settleCursors(this);
     if (conn_)
         conn_->stepStarts();
-    const int rc = sqlite3_step(s);
+    int rc;
+    std::optional<DatabaseError> failure;
+    {
+        const QueryOnlyStep guard(sqlite3_db_handle(s), forbidWrites_);
+        rc = sqlite3_step(s);
+        // Read before the guard's own statement resets the connection's last error.
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            failure = conn_ && conn_->interrupted() ? DatabaseError(QStringLiteral("interrupted"), kStatementInterrupted)
+                                                    : stepFailure(sqlite3_db_handle(s), forbidWrites_);
+    }
     if (rc == SQLITE_ROW) {
         onRow_ = true;
         return true;
@@ -436,10 +484,7 @@ bool SqliteStatement::step()
         affected_ = sqlite3_stmt_readonly(s) ? 0 : sqlite3_changes64(sqlite3_db_handle(s));
         return false;
     }
-    sqlite3* db = sqlite3_db_handle(s);
-    const DatabaseError err = conn_ && conn_->interrupted()
-        ? DatabaseError(QStringLiteral("interrupted"), kStatementInterrupted)
-        : engineError(db);
+    const DatabaseError err = *failure;
     sqlite3_reset(s);
     done_ = true;
     throw err;
@@ -464,15 +509,14 @@ void SqliteStatement::readAhead()
         }
     };
     capture();
+    const QueryOnlyStep guard(sqlite3_db_handle(stmt_), forbidWrites_);
     for (int rc = sqlite3_step(stmt_);; rc = sqlite3_step(stmt_)) {
         if (rc == SQLITE_ROW) {
             capture();
             continue;
         }
-        if (rc != SQLITE_DONE) {
-            sqlite3* db = sqlite3_db_handle(stmt_);
-            ahead->failure = DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
-        }
+        if (rc != SQLITE_DONE)
+            ahead->failure = stepFailure(sqlite3_db_handle(stmt_), forbidWrites_);
         break;
     }
     sqlite3_reset(stmt_);
