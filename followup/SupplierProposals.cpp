@@ -14,6 +14,7 @@
 namespace followup {
 
 namespace sql = portal::sql;
+using portal::firstChar;
 
 namespace {
 
@@ -47,8 +48,8 @@ Proposal lockedProposal(double id)
         throw db::DatabaseError(name + QStringLiteral(" não encontrada."));
     Proposal p;
     p.id = id;
-    p.state = q.field(0).asString().value(0);
-    p.kind = q.field(1).asString().value(0);
+    p.state = firstChar(q.field(0).asString());
+    p.kind = firstChar(q.field(1).asString());
     p.item = q.field(2).asFloat();
     p.year = q.field(3).asFloat();
     p.number = q.field(4).asFloat();
@@ -233,7 +234,7 @@ QString proposalAnswer(double id)
     sql::bind(q, {{QStringLiteral("ID"), id}});
     q.open();
     Proposal p;
-    p.kind = q.field(0).asString().value(0);
+    p.kind = firstChar(q.field(0).asString());
     return answerText(p, datesOf(id));
 }
 

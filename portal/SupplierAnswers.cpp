@@ -131,8 +131,8 @@ QList<LinkLine> linkLines(double linkId)
         if (p.isEmpty())
             continue;
         const double id = p.field(0).asFloat();
-        l.answerState = p.field(1).asString().value(0);
-        l.answerKind = p.field(2).asString().value(0);
+        l.answerState = firstChar(p.field(1).asString());
+        l.answerKind = firstChar(p.field(2).asString());
         l.answeredOn = p.field(3).asDateTime().date();
         l.decidedOn = p.field(4).asDateTime().date();
         l.comment = p.field(5).asString();

@@ -75,6 +75,8 @@ std::optional<QDate> parseAnswerDate(const QString& text);
 std::optional<double> parseAnswerQuantity(const QString& text);
 // Why a comment cannot be stored (too long, control characters), or empty.
 QString commentProblem(const QString& text);
+// The one-letter codes of the tables (null for an empty text).
+inline QChar firstChar(const QString& text) { return text.isEmpty() ? QChar() : text.front(); }
 // A quantity as the page shows it ("1.234,5").
 QString quantityText(double quantity);
 
