@@ -15,7 +15,7 @@ QString head(const QString& base, const QString& title)
 {
     return QStringLiteral("<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n"
                           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                          "<meta name=\"referrer\" content=\"no-referrer\">\n<title>%1</title>\n"
+                          "<meta name=\"referrer\" content=\"same-origin\">\n<title>%1</title>\n"
                           "<link rel=\"stylesheet\" href=\"%2/estilo.css\">\n</head>\n<body>\n<main>\n")
         .arg(esc(title), esc(base));
 }
@@ -35,8 +35,11 @@ QString answerState(const LinkLine& l)
         state = QStringLiteral("recusada pelo comprador em ") + day(l.decidedOn) + QStringLiteral("; envie outra resposta");
     else
         state = QStringLiteral("aguardando o comprador");
-    return QStringLiteral("<p class=\"resposta\">Sua resposta de %1: %2 &mdash; <strong>%3</strong>.</p>\n")
-        .arg(day(l.answeredOn), esc(what), esc(state));
+    QString h = QStringLiteral("<p class=\"resposta\">Sua resposta de %1: %2 &mdash; <strong>%3</strong>.")
+                    .arg(day(l.answeredOn), esc(what), esc(state));
+    if (!l.comment.isEmpty())
+        h += QStringLiteral("<br>Comentário: ") + esc(l.comment);
+    return h + QStringLiteral("</p>\n");
 }
 
 QString radio(const LinkLine& l, const QString& value, const QString& label, const FormValues& typed)

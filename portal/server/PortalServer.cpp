@@ -88,7 +88,9 @@ struct PortalServer::Impl {
                        "frame-ancestors 'none'; base-uri 'none'");
         res.set_header("X-Content-Type-Options", "nosniff");
         res.set_header("X-Frame-Options", "DENY");
-        res.set_header("Referrer-Policy", "no-referrer");
+        // Same-origin only: the token never leaves in a Referer, and a form post still carries its real
+        // Origin (under "no-referrer" browsers send "Origin: null").
+        res.set_header("Referrer-Policy", "same-origin");
         res.set_header("Cross-Origin-Opener-Policy", "same-origin");
         res.set_header("Cache-Control", "no-store");
         if (origin.startsWith(QLatin1String("https:")))
@@ -142,7 +144,7 @@ struct PortalServer::Impl {
     // A post must come from a page of the public address.
     bool fromOurPage(const httplib::Request& req) const
     {
-        if (req.get_header_value("Sec-Fetch-Site") == "cross-site")
+        if (req.has_header("Sec-Fetch-Site") && req.get_header_value("Sec-Fetch-Site") != "same-origin")
             return false;
         if (req.has_header("Origin"))
             return q8(req.get_header_value("Origin")) == origin;

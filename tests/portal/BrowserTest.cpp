@@ -7,6 +7,7 @@
 
 #include "followup/U_Detalhe_Follow_Up.h"
 #include "followup/U_Follow_Up.h"
+#include "framework/NumEdit.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ToolButton.h"
 
@@ -17,12 +18,12 @@ using namespace portaltest;
 
 namespace {
 
-struct Run {
+struct Finished {
     int exitCode = -1;
     QString out, err;
 };
 
-Run runProgram(const QString& program, const QStringList& args)
+Finished runProgram(const QString& program, const QStringList& args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -50,7 +51,7 @@ TEST_F(PortalBrowser, theSupplierAnswersFromTheMailAndTheBuyerAcceptsInTheDetail
     PortalProcess portal;
     ASSERT_TRUE(portal.start(databaseName()));
 
-    const Run sent = runProgram(QStringLiteral(FOLLOWUP_CLI), {"send-pending", "--db", databaseName(), "--user", "COMPRADOR",
+    const Finished sent = runProgram(QStringLiteral(FOLLOWUP_CLI), {"send-pending", "--db", databaseName(), "--user", "COMPRADOR",
                                                                "--supplier", "105", "--orders", "2025/11"});
     ASSERT_EQ(sent.exitCode, 0) << sent.err.toStdString();
     ASSERT_EQ(smtp.messages().size(), 1);
@@ -59,7 +60,7 @@ TEST_F(PortalBrowser, theSupplierAnswersFromTheMailAndTheBuyerAcceptsInTheDetail
     ASSERT_FALSE(url.isEmpty()) << smtp.messages().first().body.toStdString();
 
     const QString screenshot = dir_.filePath(QStringLiteral("portal.png"));
-    const Run browser = runProgram(QStringLiteral("/usr/bin/python3"),
+    const Finished browser = runProgram(QStringLiteral("/usr/bin/python3"),
                                    {QStringLiteral(BROWSER_DRIVER), url, screenshot, "30/06/2025", "3", "Saída na segunda-feira"});
     ASSERT_EQ(browser.exitCode, 0) << browser.err.toStdString();
     EXPECT_TRUE(browser.out.contains(QStringLiteral("Resposta registrada"))) << browser.out.toStdString();
@@ -84,7 +85,8 @@ TEST_F(PortalBrowser, theSupplierAnswersFromTheMailAndTheBuyerAcceptsInTheDetail
         EXPECT_EQ(detail->cxGrid3DBTableView1->cellStyle(row, 2).bold, list.valueAt(row, number).toInt() == 11) << row;
 
     const QString id = text(QStringLiteral("SELECT ID_PROPOSTA_ENTREGA FROM ORVIK_MAT__PROPOSTA_ENTREGA WHERE SITUACAO = 'P'"));
-    const Run accepted = runProgram(QStringLiteral(FOLLOWUP_CLI), {"proposals", "--db", databaseName(), "--user", "COMPRADOR", "--accept", id});
+    ASSERT_FALSE(id.isEmpty());
+    const Finished accepted = runProgram(QStringLiteral(FOLLOWUP_CLI), {"proposals", "--db", databaseName(), "--user", "COMPRADOR", "--accept", id});
     ASSERT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();
     overview.OpenFornecedor(false);
     ASSERT_TRUE(list.locate({QStringLiteral("NUMERO_ORDEM_COMPRA")}, {11}));

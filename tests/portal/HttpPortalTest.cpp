@@ -68,7 +68,7 @@ TEST_F(HttpPortal, aTokenOpensOnlyItsOwnLinesUntilItExpiresOrIsRevoked)
     for (const char* other : {"O.C. 2025/1 (", "O.C. 2025/15", "O.C. 2025/10"})
         EXPECT_FALSE(html.contains(QString::fromLatin1(other))) << other;
     for (const auto& [header, value] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"Content-Security-Policy", "default-src 'none'"}, {"X-Frame-Options", "DENY"}, {"Referrer-Policy", "no-referrer"},
+             {"Content-Security-Policy", "default-src 'none'"}, {"X-Frame-Options", "DENY"}, {"Referrer-Policy", "same-origin"},
              {"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}})
         EXPECT_NE(page->get_header_value(header).find(value), std::string::npos) << header;
 
@@ -117,6 +117,7 @@ TEST_F(HttpPortal, everyPostIsCheckedAgainAndARefusalWritesNothing)
     } cases[] = {
         {"no origin", formBody(form(QStringLiteral("30/06/2025"))), QString(), 403, ""},
         {"another site", formBody(form(QStringLiteral("30/06/2025"))), QStringLiteral("https://golpe.exemplo.com"), 403, ""},
+        {"no origin to tell", formBody(form(QStringLiteral("30/06/2025"))), QStringLiteral("null"), 403, ""},
         {"forged form", formBody(form(QStringLiteral("30/06/2025"), {}, QStringLiteral("AAAA.1"))), origin, 400, ""},
         {"too large", formBody(form(QStringLiteral("30/06/2025"))) + "&x=" + std::string(20000, 'a'), origin, 413, ""},
         {"past date", formBody(form(QStringLiteral("01/06/2025"))), origin, 422, "já passou"},
