@@ -91,31 +91,46 @@ bool wellFormedToken(const QString& token)
 
 std::optional<NewLink> createLink(double company, double supplier, const QList<OrderKey>& orders, Origin origin)
 {
-    for (const OrderKey& o : orders)
+    QList<double> items;
+    for (const OrderKey& o : orders) {
         host::requireOrderAccess(o.year, o.number);
-    const QString base = publicUrl();
-    if (base.isEmpty() || orders.isEmpty())
-        return std::nullopt;
+        db::Query q;
+        q.setSql(QStringList{
+            QStringLiteral("SELECT I.ID_ITEM_COMPRA FROM ORVIK_MAT.ITEM_COMPRA I"),
+            QStringLiteral(" WHERE I.ANO_ORDEM_COMPRA = :ANO AND I.NUMERO_ORDEM_COMPRA = :NUMERO ORDER BY I.ID_ITEM_COMPRA"),
+        });
+        sql::bind(q, {{QStringLiteral("ANO"), o.year}, {QStringLiteral("NUMERO"), o.number}});
+        for (q.open(); !q.eof(); q.next())
+            items << q.field(0).asFloat();
+    }
+    return createLinkForLines(company, supplier, items, origin);
+}
 
-    const QStringList pendingLines{
+std::optional<NewLink> createLinkForLines(double company, double supplier, const QList<double>& items, Origin origin)
+{
+    const QString base = publicUrl();
+    if (base.isEmpty() || items.isEmpty())
+        return std::nullopt;
+    // Only the supplier's lines still pending go into the link.
+    const QStringList pendingLine{
         QStringLiteral("  FROM ORVIK_MAT.ITEM_COMPRA I, ORVIK_MAT.ORDEM_COMPRA O"),
-        QStringLiteral(" WHERE O.ANO_ORDEM_COMPRA = :ANO AND O.NUMERO_ORDEM_COMPRA = :NUMERO"),
+        QStringLiteral(" WHERE I.ID_ITEM_COMPRA = :ITEM"),
+        QStringLiteral("   AND O.ANO_ORDEM_COMPRA = I.ANO_ORDEM_COMPRA AND O.NUMERO_ORDEM_COMPRA = I.NUMERO_ORDEM_COMPRA"),
         QStringLiteral("   AND O.CODIGO_FORNECEDOR = :FORNECEDOR AND O.ENVIADA = 1 AND O.DATA_BAIXA IS NULL"),
-        QStringLiteral("   AND I.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA"),
         QStringLiteral("   AND I.APROVADO = 1 AND I.QUANTIDADE > NVL(I.QUANTIDADE_RECEBIDA, 0)"),
     };
-    auto orderValues = [&](const OrderKey& o) {
-        return sql::Values{{QStringLiteral("ANO"), o.year}, {QStringLiteral("NUMERO"), o.number}, {QStringLiteral("FORNECEDOR"), supplier}};
-    };
-    qint64 pending = 0;
-    for (const OrderKey& o : orders) {
-        db::Query count;
-        count.setSql(QStringList{QStringLiteral("SELECT COUNT(*) QTDE")} + pendingLines);
-        sql::bind(count, orderValues(o));
-        count.open();
-        pending += count.field(0).asInteger();
+    QList<double> pending;
+    for (double item : items) {
+        db::Query q;
+        q.setSql(QStringList{QStringLiteral("SELECT O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA")} + pendingLine);
+        sql::bind(q, {{QStringLiteral("ITEM"), item}, {QStringLiteral("FORNECEDOR"), supplier}});
+        q.open();
+        if (q.isEmpty() || pending.contains(item))
+            continue;
+        host::requireOrderAccess(q.field(0).asFloat(), q.field(1).asFloat());
+        pending << item;
     }
-    if (pending == 0)
+    if (pending.isEmpty())
         return std::nullopt;
 
     NewLink link;
@@ -133,13 +148,9 @@ std::optional<NewLink> createLink(double company, double supplier, const QList<O
                    {QStringLiteral("FORNECEDOR"), supplier},
                    {QStringLiteral("ORIGEM"), QString(QChar::fromLatin1(char(origin)))},
                    {QStringLiteral("DIAS"), double(days)}});
-        for (const OrderKey& o : orders) {
-            sql::Values values = orderValues(o);
-            values.push_back({QStringLiteral("ID"), link.id});
-            sql::exec(QStringList{QStringLiteral("INSERT INTO ORVIK_MAT.LINK_FORNECEDOR_ITEM (ID_LINK_FORNECEDOR, ID_ITEM_COMPRA)"),
-                                  QStringLiteral("SELECT :ID, I.ID_ITEM_COMPRA")} + pendingLines,
-                      values);
-        }
+        for (double item : pending)
+            sql::exec({QStringLiteral("INSERT INTO ORVIK_MAT.LINK_FORNECEDOR_ITEM (ID_LINK_FORNECEDOR, ID_ITEM_COMPRA) VALUES (:ID, :ITEM)")},
+                      {{QStringLiteral("ID"), link.id}, {QStringLiteral("ITEM"), item}});
     });
     db::Query q;
     q.setSql(QStringLiteral("SELECT DATA_EXPIRACAO FROM ORVIK_MAT.LINK_FORNECEDOR WHERE ID_LINK_FORNECEDOR = :ID"));

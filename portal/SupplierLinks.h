@@ -36,6 +36,9 @@ QString publicUrlProblem(const QString& url);
 // quantity still to deliver, of sent orders not written off). Nothing when the portal has no address or no
 // line is pending: the message then goes without a link. The user must be allowed every order's company.
 std::optional<NewLink> createLink(double company, double supplier, const QList<OrderKey>& orders, Origin origin);
+// The same for the lines (ID_ITEM_COMPRA) a message lists, as a reminder does; lines of other suppliers or
+// no longer pending are left out.
+std::optional<NewLink> createLinkForLines(double company, double supplier, const QList<double>& items, Origin origin);
 // The paragraph a message carries for it.
 QString linkParagraph(const NewLink& link);
 

@@ -257,8 +257,10 @@ struct PortalServer::Impl {
             const QList<LineAnswer> answers = answersOf(req, linkLines(link.id), typed);
             recordAnswers(token, answers, config.recorded);
         } catch (const AnswerRefused& e) {
-            if (e.gone())
-                return plain(res, goneStatus(findLink(token)) ? goneStatus(findLink(token)) : 410);
+            if (e.gone()) {
+                const int gone = goneStatus(findLink(token));
+                return plain(res, gone ? gone : 410);
+            }
             return showAnswerPage(res, link, 422, e.message(), typed, false);
         } catch (const db::DatabaseError& e) {
             // A rule of the database itself (an order the portal may not use, a lock that timed out).

@@ -129,12 +129,12 @@ TEST_F(HttpPortal, everyPostIsCheckedAgainAndARefusalWritesNothing)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        const QString before = dump();
+        const QString before = writtenState();
         const httplib::Result r = post(path, k.body, k.origin);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, k.status);
         EXPECT_TRUE(QString::fromStdString(r->body).contains(QString::fromUtf8(k.says)));
-        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(writtenState(), before);
     }
     // What was typed comes back escaped with a refusal; a sound answer goes through and the page says so.
     const httplib::Result refused = post(path, formBody(form(QStringLiteral("01/06/2025"))), origin);

@@ -123,14 +123,14 @@ TEST_F(SupplierAnswers, everyRefusalLeavesTheDatabaseAsItWas)
         SCOPED_TRACE(c.name);
         if (c.before)
             c.before();
-        const QString before = dump();
+        const QString before = writtenState();
         try {
             portal::recordAnswers(c.token.isEmpty() ? link.token : c.token, c.answers());
             ADD_FAILURE() << "accepted";
         } catch (const portal::AnswerRefused& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.refusal))) << e.message().toStdString();
         }
-        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(writtenState(), before);
         if (c.before)   // each case that changed the fixture puts it back
             exec(QStringLiteral("UPDATE ORVIK_MAT__ITEM_COMPRA SET QUANTIDADE_RECEBIDA = 1 WHERE ID_ITEM_COMPRA = %1;"
                                 "UPDATE ORVIK_MAT__LINK_FORNECEDOR SET DATA_REVOGACAO = NULL, DATA_EXPIRACAO = %2")
@@ -223,14 +223,14 @@ TEST_F(SupplierProposals, aDecisionIsRefusedWhenItNoLongerHoldsAndWritesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const double id = c.prepare();
-        const QString before = dump();
+        const QString before = writtenState();
         try {
             c.decide(id);
             ADD_FAILURE() << "decided";
         } catch (const db::DatabaseError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.refusal))) << e.message().toStdString();
         }
-        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(writtenState(), before);
     }
 }
 
@@ -239,10 +239,10 @@ TEST_F(SupplierProposals, aBuyerDecidesOnlyForHisCompaniesAndMayRejectWithoutTou
     const double item = itemOf(4);   // supplier 102, company 3
     const double id = answer(4, newDates(item, {{QDate(2025, 7, 1), 1}}), 102, 3);
     open(QStringLiteral("LIMITADO"));
-    const QString before = dump();
+    const QString before = writtenState();
     EXPECT_THROW(followup::acceptProposal(id), host::OrderAccessDenied);
     EXPECT_THROW(followup::rejectProposal(id), host::OrderAccessDenied);
-    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(writtenState(), before);
     open(QStringLiteral("COMPRADOR"));
     followup::rejectProposal(id);
     EXPECT_EQ(proposalsOf(item), QStringList{QStringLiteral("R|N")});
@@ -262,4 +262,16 @@ TEST_F(SupplierProposals, aCompanyMayAcceptConfirmationsByItself)
     EXPECT_TRUE(text(QStringLiteral("SELECT OBSERVACAO_FOLLOWUP FROM ORVIK_MAT__ORDEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 11"))
                     .contains(QStringLiteral("aceita automaticamente")));
     EXPECT_EQ(followup::ordersWithWaitingProposals(105), QSet<QString>{QStringLiteral("2025/15")});
+}
+
+TEST_F(SupplierLinks, aReminderLinksExactlyItsLinesOfTheSupplier)
+{
+    // Order 10's received item, order 1's line of supplier 100 and a repeated line are left out.
+    const double porca = itemOf(10), parafuso = text(QStringLiteral("SELECT MIN(ID_ITEM_COMPRA) FROM ORVIK_MAT__ITEM_COMPRA"
+                                                                     " WHERE NUMERO_ORDEM_COMPRA = 10")).toDouble();
+    const std::optional<portal::NewLink> link =
+        portal::createLinkForLines(1, 105, {porca, parafuso, itemOf(1), porca}, portal::Origin::Reminder);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_ITEM_COMPRA FROM ORVIK_MAT__LINK_FORNECEDOR_ITEM")), QStringList{QString::number(qint64(porca))});
+    EXPECT_EQ(text(QStringLiteral("SELECT ORIGEM FROM ORVIK_MAT__LINK_FORNECEDOR")), QStringLiteral("L"));
 }

@@ -46,6 +46,21 @@ protected:
         return link.value_or(portal::NewLink{});
     }
 
+    // Every row of the tables the portal and the decisions write: equal states mean nothing was written
+    // (a whole dump is too slow on the server for a table of cases).
+    QString writtenState()
+    {
+        QString out;
+        for (const char* table : {"ORVIK_MAT__LINK_FORNECEDOR", "ORVIK_MAT__LINK_FORNECEDOR_ITEM", "ORVIK_MAT__PROPOSTA_ENTREGA",
+                                  "ORVIK_MAT__PROPOSTA_ENTREGA_DATA", "ORVIK_MAT__ITEM_COMPRA", "ORVIK_MAT__ITEM_COMPRA_ENTREGA_FUTURA",
+                                  "ORVIK_MAT__ORDEM_COMPRA"}) {
+            QStringList all = rows(QStringLiteral("SELECT * FROM %1").arg(QString::fromLatin1(table)));
+            all.sort();
+            out += QString::fromLatin1(table) + QLatin1Char('\n') + all.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        }
+        return out;
+    }
+
     // "SITUACAO|TIPO" of a line's proposals, oldest first.
     QStringList proposalsOf(double item)
     {
