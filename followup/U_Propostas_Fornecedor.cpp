@@ -73,6 +73,9 @@ TF_Propostas_Fornecedor::~TF_Propostas_Fornecedor()
 void TF_Propostas_Fornecedor::reload()
 {
     followup::openProposals(Q_Propostas, supplier_, !ckDecididas->isChecked());
+    // A supplier has few answers: all of them are read at once, so the grid lists every one.
+    Q_Propostas.last();
+    Q_Propostas.first();
     showFocused();
 }
 
