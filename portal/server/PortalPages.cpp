@@ -69,7 +69,7 @@ QString lineFieldset(const LinkLine& l, const FormValues& typed)
         h += QStringLiteral("<div class=\"data\"><label for=\"%1\">Data %3</label>"
                             "<input type=\"text\" id=\"%1\" name=\"%1\" value=\"%4\" inputmode=\"numeric\" maxlength=\"10\" "
                             "placeholder=\"dd/mm/aaaa\" autocomplete=\"off\">"
-                            "<label for=\"%2\">Quantidade %3</label>"
+                            "<label for=\"%2\">Qtde. %3</label>"
                             "<input type=\"text\" id=\"%2\" name=\"%2\" value=\"%5\" inputmode=\"decimal\" maxlength=\"16\" autocomplete=\"off\"></div>\n")
                  .arg(d, q)
                  .arg(n)
@@ -129,7 +129,8 @@ QByteArray stylesheet()
         "legend{font-weight:bold;padding:0 .3rem}\n"
         ".opcao{margin:.2rem 0}.opcao label{margin-left:.4rem}\n"
         ".datas{margin:.5rem 0}.data{display:flex;flex-wrap:wrap;gap:.3rem .6rem;align-items:center;margin:.3rem 0}\n"
-        ".data input{width:8.5rem}\n"
+        ".data{gap:.3rem .4rem}.data label{min-width:3rem}\n"
+        ".data input[inputmode=numeric]{width:7rem}.data input[inputmode=decimal]{width:3.8rem}\n"
         "input,textarea,button{font:inherit;padding:.35rem .4rem;border:1px solid #8a949e;border-radius:4px}\n"
         "textarea{width:100%;box-sizing:border-box}\n"
         "input:focus,textarea:focus,button:focus{outline:3px solid #1a73e8;outline-offset:1px}\n"
