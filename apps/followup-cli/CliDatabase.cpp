@@ -16,26 +16,12 @@
 
 namespace cli {
 
-namespace {
-// FOLLOWUP_NOW (dd/mm/yyyy[ hh:mm:ss]) pins the database's clock for this process.
-QStringList clockParams()
-{
-    QString now = qEnvironmentVariable("FOLLOWUP_NOW").trimmed();
-    if (now.isEmpty())
-        return {};
-    if (now.size() == 10)
-        now += QStringLiteral(" 00:00:00");
-    return {QStringLiteral("PINNED CLOCK=") + now};
-}
-} // namespace
-
 std::unique_ptr<db::Database> openAs(const QString& file, const QString& user)
 {
     if (db::postgres::isServerUrl(file)) {
         // A server: the user is the database role; its password comes from PGPASSWORD or PGPASSFILE.
         auto database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setParams(QStringList{QStringLiteral("SERVER NAME=%1").arg(file), QStringLiteral("USER NAME=%1").arg(user)}
-                            + clockParams());
+        database->setParams({QStringLiteral("SERVER NAME=%1").arg(file), QStringLiteral("USER NAME=%1").arg(user)});
         try {
             database->open();
         } catch (const db::DatabaseError& e) {
@@ -50,9 +36,8 @@ std::unique_ptr<db::Database> openAs(const QString& file, const QString& user)
         throw std::runtime_error(QStringLiteral("não foi possível abrir o banco de dados: %1").arg(file).toStdString());
     erpdb::install();
     auto database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-    database->setParams(QStringList{QStringLiteral("SERVER NAME=%1").arg(info.absoluteFilePath()),
-                                    QStringLiteral("USER NAME=%1").arg(user)}
-                        + clockParams());
+    database->setParams({QStringLiteral("SERVER NAME=%1").arg(info.absoluteFilePath()),
+                         QStringLiteral("USER NAME=%1").arg(user)});
     try {
         database->open();
     } catch (const db::DatabaseError& e) {

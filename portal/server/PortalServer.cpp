@@ -3,6 +3,7 @@
 #include "portal/server/RateLimit.h"
 
 #include "portal/SupplierLinks.h"
+#include "platform/db/Clock.h"
 #include "platform/db/Errors.h"
 
 #include <QMessageAuthenticationCode>
@@ -12,7 +13,6 @@
 
 #include <httplib.h>
 
-#include <chrono>
 #include <mutex>
 #include <stdexcept>
 
@@ -28,11 +28,8 @@ constexpr int kMissCost = 10;
 std::string std8(const QString& s) { return s.toStdString(); }
 QString q8(const std::string& s) { return QString::fromStdString(s); }
 
-qint64 epochSeconds()
-{
-    // Wall time only dates the forms; no business date comes from it.
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+// The forms' age and the log's stamps follow the one clock, pinned or not.
+qint64 epochSeconds() { return db::now().toSecsSinceEpoch(); }
 
 bool sameBytes(const QByteArray& a, const QByteArray& b)
 {
@@ -327,7 +324,7 @@ struct PortalServer::Impl {
         });
         http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
             log(QStringLiteral("%1 %2 %3 %4 %5 %6B")
-                    .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), q8(client(req)), q8(req.method), loggedPath(req))
+                    .arg(db::now().toString(Qt::ISODate), q8(client(req)), q8(req.method), loggedPath(req))
                     .arg(res.status)
                     .arg(res.body.size()));
         });
