@@ -1,6 +1,7 @@
 #pragma once
 // The portal's small statement helpers: named values bound by their type (numbers as floats, texts as
-// strings, dates as dates), and the next value of a sequence. Not for use outside portal/.
+// strings, dates as dates), the next value of a sequence, today, and one transaction joined or owned. Used by
+// the portal's data code and by the follow-up's decisions on the portal's proposals.
 #include <QStringList>
 #include <QVariant>
 #include <utility>
