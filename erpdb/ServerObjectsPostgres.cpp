@@ -193,6 +193,9 @@ BEGIN
   GRANT INSERT ON orvik_ven.entidade_email TO orvik_usuarios;
   -- A buyer may keep the company's mail password (enciphered) when sending pending orders.
   GRANT UPDATE (senha_autenticacao, gravar_senha_autenticacao) ON orvik_fis.empresa TO orvik_usuarios;
+  -- Sending pending orders makes the supplier's link to its answer page; the portal records its address.
+  GRANT INSERT ON orvik_mat.link_fornecedor, orvik_mat.link_fornecedor_item TO orvik_usuarios;
+  GRANT UPDATE (url_portal_fornecedor) ON orvik.config_orvik TO orvik_usuarios;
   FOR u IN SELECT usuario FROM orvik.usuario WHERE ativo = 1 LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = lower(u.usuario)) THEN
       EXECUTE format('CREATE ROLE %I LOGIN', lower(u.usuario));

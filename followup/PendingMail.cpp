@@ -12,6 +12,7 @@
 #include "platform/report/QueryRows.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Messages.h"
+#include "portal/SupplierLinks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -302,6 +303,22 @@ PendingSend preparePendingSend(db::Query& list, const QList<MarkedOrder>& marked
     orders.afterOpen = [](db::Query& q) { setOrderListFormats(q); };
     orders.open();
     return s;
+}
+
+QString portalLinkParagraph(const PendingSend& s)
+{
+    if (!s.orders || !s.orders->active())
+        return {};
+    db::Query& orders = *s.orders;
+    const int ano = orders.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).index();
+    const int numero = orders.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).index();
+    QList<portal::OrderKey> keys;
+    const int count = orders.recordCount();
+    for (int row = 0; row < count; ++row)
+        keys.append({orders.valueAt(row, ano).toDouble(), orders.valueAt(row, numero).toDouble()});
+    const double supplier = orders.paramByName(QStringLiteral("FORNECEDOR")).asFloat();
+    const std::optional<portal::NewLink> link = portal::createLink(s.empresa, supplier, keys, portal::Origin::PendingOrders);
+    return link ? portal::linkParagraph(*link) : QString();
 }
 
 QString noAddressMessage(const QString& nome)

@@ -90,6 +90,9 @@ struct PendingSend {
 // with the marked documents, opens the report's orders with the list's parameters (written-off orders
 // always left out) and takes company, supplier and tags from the list's last row, which becomes current.
 PendingSend preparePendingSend(db::Query& list, const QList<MarkedOrder>& marked);
+// The paragraph that gives the supplier its page to answer for the report's pending lines (a new link);
+// empty when the portal has no address or nothing is pending.
+QString portalLinkParagraph(const PendingSend& send);
 // What to tell when the supplier has no address (or the list had no row).
 QString noAddressMessage(const QString& nomeFornecedor);
 

@@ -36,6 +36,9 @@ void mailPath(TF_Detalhe_Follow_up& d, const PendingSend& s, const QString& pdf)
         assunto = cfg.Edit1->text();
         corpo = cfg.Memo1->toPlainText();
     }
+    const QString link = portalLinkParagraph(s);
+    if (!link.isEmpty())
+        corpo += QStringLiteral("\n\n") + link;
     bool enviado = false;
     for (int tentativa = 0; tentativa < kTentativasEnvio && !enviado; ++tentativa) {
         // Read again at each attempt: the settings as stored now, not as the list read them.
@@ -71,7 +74,7 @@ void mailPath(TF_Detalhe_Follow_up& d, const PendingSend& s, const QString& pdf)
 }
 
 void abrirNotificacao(TF_Detalhe_Follow_up& d, const TListaEntidades& lista, const QString& anexo, double empresa,
-                      const SendingChoice& choice)
+                      const SendingChoice& choice, const PendingSend& s)
 {
     if (lista.isEmpty()) {
         ui::MessageDlg(QStringLiteral("ATENÇÃO: Não existe(m) Fornecedor(es) Selecionado(s)."), ui::MsgKind::Warning,
@@ -92,6 +95,9 @@ void abrirNotificacao(TF_Detalhe_Follow_up& d, const TListaEntidades& lista, con
         n.edtAssunto->setText(choice.assunto);
         n.meMensagens->appendPlainText(choice.mensagem);
     }
+    const QString link = portalLinkParagraph(s);
+    if (!link.isEmpty())
+        n.meMensagens->appendPlainText(QStringLiteral("\n") + link);
     n.exec();
 }
 
@@ -125,7 +131,7 @@ void enviarPendencias(TF_Detalhe_Follow_up& d)
     TListaEntidades lista;
     if (s.entidade && s.entidade->idEntidade.toLongLong() > 0)
         lista.add(s.entidade->idEntidade.toString(), s.entidade.get());
-    abrirNotificacao(d, lista, pdf.path(), s.empresa, choice);
+    abrirNotificacao(d, lista, pdf.path(), s.empresa, choice, s);
 }
 
 } // namespace followup

@@ -3,6 +3,8 @@
 #include "followup/FutureDeliveries.h"
 #include "followup/Observation.h"
 #include "followup/U_Detalhe_Follow_Up_Observacao.h"
+#include "followup/U_Propostas_Fornecedor.h"
+#include "followup/SupplierProposals.h"
 #include "followup/PendingMailScreen.h"
 #include "host/OrderOpener.h"
 #include "followup/U_Follow_Up.h"
@@ -102,6 +104,10 @@ TF_Detalhe_Follow_up::TF_Detalhe_Follow_up(QWidget* parent) : TF_Single_Form(par
                                  QStringLiteral("Envia ao fornecedor as ordens pendentes marcadas"),
                                  ui::glyph(ui::Glyph::Mail));
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    B_Propostas = addToolButton(QStringLiteral("Propostas"), QStringLiteral("Respostas do fornecedor pelo portal"),
+                                ui::glyph(ui::Glyph::Details));
+    B_Propostas->setObjectName(QStringLiteral("B_Propostas"));
+    connect(B_Propostas, &QToolButton::clicked, this, [this] { run([this] { B_PropostasClick(); }); });
     // The order screen opens from here when it is part of the module.
     B_Pedido->setEnabled(host::hasOrderOpener());
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { run([this] { SpeedButton2Click(); }); });
@@ -278,6 +284,7 @@ void TF_Detalhe_Follow_up::buildOrdersGrid()
                                      numberOfText(text("QUANTIDADE_PENDENTE")));
         if (c.isValid())
             style.text = c;
+        style.bold = ordersWithProposals_.contains(text("ORDEM_COMPRA"));
     };
     connect(v, &ui::TableView::focusedRecordChanged, this,
             [this] { run([this] { cxGrid3DBTableView1FocusedRecordChanged(); }); });
@@ -519,12 +526,39 @@ void TF_Detalhe_Follow_up::B_PedidoClick()
     } catch (...) {
         failure = std::current_exception();
     }
+    reloadAround(year, number);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TF_Detalhe_Follow_up::reloadAround(const QVariant& year, const QVariant& number)
+{
     Q_Fornecedor.close();
     Q_Fornecedor.open();
     Q_Fornecedor.locate({QStringLiteral("ANO_ORDEM_COMPRA"), QStringLiteral("NUMERO_ORDEM_COMPRA")}, {year, number});
     cxGrid3DBTableView1FocusedRecordChanged();
-    if (failure)
-        std::rethrow_exception(failure);
+}
+
+double TF_Detalhe_Follow_up::supplier()
+{
+    const db::Param* p = Q_Fornecedor.params().find(QStringLiteral("FORNECEDOR"));
+    return p ? p->asFloat() : 0;
+}
+
+void TF_Detalhe_Follow_up::B_PropostasClick()
+{
+    auto* dialog = new TF_Propostas_Fornecedor(supplier(), this);
+    F_Propostas_Fornecedor = dialog;
+    struct Release {
+        TF_Propostas_Fornecedor* d;
+        ~Release() { delete d; }
+    } release{dialog};
+    dialog->exec();
+    if (!dialog->decided())
+        return;
+    const bool any = Q_Fornecedor.active() && !Q_Fornecedor.isEmpty();
+    reloadAround(any ? Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).value() : QVariant(),
+                 any ? Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).value() : QVariant());
 }
 
 void TF_Detalhe_Follow_up::SpeedButton1Click()
@@ -564,6 +598,9 @@ void TF_Detalhe_Follow_up::SpeedButton1Click()
 void TF_Detalhe_Follow_up::Q_FornecedorAfterOpen()
 {
     followup::setOrderListFormats(Q_Fornecedor);
+    ordersWithProposals_ = followup::ordersWithWaitingProposals(supplier());
+    B_Propostas->setCaption(ordersWithProposals_.isEmpty() ? QStringLiteral("Propostas")
+                                                         : QStringLiteral("Propostas (%1)").arg(ordersWithProposals_.size()));
 }
 
 void TF_Detalhe_Follow_up::Q_MateriaisAfterOpen()

@@ -7,6 +7,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 
+#include <QSet>
+
 class QCheckBox;
 class QKeyEvent;
 class QGroupBox;
@@ -28,6 +30,7 @@ public:
     ui::ToolButton* B_Pedido = nullptr;
     ui::ToolButton* SpeedButton1 = nullptr;   // "&Baixar Ordem de Compra" / "Cancelar &Baixa"
     ui::ToolButton* SpeedButton2 = nullptr;   // "Enviar Pendências"
+    ui::ToolButton* B_Propostas = nullptr;    // the supplier's answers from the portal
 
     ui::DBLabel* lblCodigoFornecedor = nullptr;
     ui::DBLabel* lblNomeFornecedor = nullptr;
@@ -76,6 +79,10 @@ public:
     void B_PedidoClick();
     void SpeedButton1Click();
     void SpeedButton2Click();
+    // Opens the supplier's answers; after a decision the list and its items are read again.
+    void B_PropostasClick();
+    // "ANO/NUMERO" of the listed orders with an answer waiting for the buyer (shown in bold).
+    const QSet<QString>& ordersWithProposals() const { return ordersWithProposals_; }
     void Q_FornecedorAfterOpen();
     void Q_MateriaisAfterOpen();
     void Q_FornecedorAfterPost();
@@ -106,6 +113,10 @@ private:
     void buildTotals();
     void buildItems();
     void reloadItems();
+    void reloadAround(const QVariant& year, const QVariant& number);
+    double supplier();
+
+    QSet<QString> ordersWithProposals_;
 };
 
 extern TF_Detalhe_Follow_up* F_Detalhe_Follow_up;

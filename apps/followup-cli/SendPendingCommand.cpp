@@ -195,6 +195,9 @@ int run(const QStringList& arguments)
         if (!ownText && choice.idAutoTexto > 0)
             corpo = choice.mensagem;
         followup::printPendingReport(*send.orders, pdf.path());
+        const QString link = followup::portalLinkParagraph(send);
+        if (!link.isEmpty())
+            corpo += QStringLiteral("\n\n") + link;
         const QString refused = followup::queuePendingNotification(*send.entidade, send.empresa, assunto, corpo, pdf.path());
         if (!refused.isEmpty())
             fail(refused.simplified());
@@ -221,6 +224,9 @@ int run(const QStringList& arguments)
                                                  "lembrada: informe-a com --password-stdin").arg(send.empresa));
     }
     followup::printPendingReport(*send.orders, pdf.path());
+    const QString link = followup::portalLinkParagraph(send);
+    if (!link.isEmpty())
+        corpo += QStringLiteral("\n\n") + link;
 
     for (int tentativa = 1; tentativa <= followup::kTentativasEnvio; ++tentativa) {
         // As the password dialog would come pre-filled: the stored choice, the typed password first.

@@ -5,6 +5,7 @@
 #include "tests/common/PinnedClock.h"
 #include "tests/framework/Printers.h"
 #include "SmtpPeer.h"
+#include "tests/common/ModalDriver.h"
 #include "followup/FollowUpStatements.h"
 #include "followup/PendingMail.h"
 #include "followup/U_AutenticaSenha.h"
@@ -33,34 +34,12 @@
 
 using namespace followuptest;
 using namespace smtptest;
+using testsupport::ModalDriver;
 
 namespace {
 
 const QString kBuyer = QStringLiteral("compras@alfa.com.br");
 const QString kPassword = QStringLiteral("senha-certa-123");
-
-// Acts on each modal window as it opens, in order.
-class ModalDriver : public QObject {
-public:
-    explicit ModalDriver(QList<std::function<void(QWidget*)>> steps) : steps_(std::move(steps))
-    {
-        timer_.setInterval(10);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || w == last_ || steps_.isEmpty())
-                return;
-            last_ = w;
-            steps_.takeFirst()(w);
-        });
-        timer_.start();
-    }
-    int left() const { return int(steps_.size()); }
-
-private:
-    QList<std::function<void(QWidget*)>> steps_;
-    QPointer<QWidget> last_;
-    QTimer timer_;
-};
 
 std::function<void(QWidget*)> acceptMailTexts()
 {
