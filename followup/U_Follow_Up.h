@@ -38,6 +38,7 @@ public:
     ui::Grid* cxGrid1 = nullptr;
     ui::BandedTableView* cxGrid1DBBandedTableView1 = nullptr;
     QAction* ExecutarConsulta1 = nullptr;
+    ui::ToolButton* b_lembretes = nullptr;   // the companies' reminder levels
 
     db::Query Q_Principal;
     db::DataSource DSQ_Principal;
@@ -62,6 +63,7 @@ public:
     void spdPesquisaMaterialClick();
     void b_detalheClick();
     void b_imprimeClick();
+    void b_lembretesClick();
     void Q_PrincipalAfterOpen();
 
 protected:
