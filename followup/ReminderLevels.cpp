@@ -32,19 +32,22 @@ std::optional<int> daysOfLevel(double company, int level)
     return int(q.field(0).asInteger());
 }
 
-void bindLevel(db::Query& q, const ReminderLevel& l, bool withOld)
+// Binds the level's values to whichever of them the statement names.
+void bindLevel(db::Query& q, const ReminderLevel& l)
 {
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(l.company);
-    q.paramByName(QStringLiteral("NIVEL")).setAsInteger(l.level);
-    q.paramByName(QStringLiteral("DIAS")).setAsInteger(l.days);
-    q.paramByName(QStringLiteral("COPIA_COMPRADOR")).setAsInteger(l.copyBuyer ? 1 : 0);
-    q.paramByName(QStringLiteral("EMAIL_COPIA")).setAsString(normalisedAddresses(l.copyTo));
-    q.paramByName(QStringLiteral("ASSUNTO")).setAsString(l.subject.trimmed());
-    q.paramByName(QStringLiteral("MENSAGEM")).setAsString(l.message);
-    if (withOld) {
-        q.paramByName(QStringLiteral("OLD_CODIGO_EMPRESA")).setAsFloat(l.company);
-        q.paramByName(QStringLiteral("OLD_NIVEL")).setAsInteger(l.level);
-    }
+    const auto set = [&](const char* name, const QVariant& value) {
+        if (db::Param* p = q.params().find(QString::fromLatin1(name)))
+            p->setValue(value);
+    };
+    for (const char* key : {"CODIGO_EMPRESA", "OLD_CODIGO_EMPRESA"})
+        set(key, l.company);
+    for (const char* key : {"NIVEL", "OLD_NIVEL"})
+        set(key, l.level);
+    set("DIAS", l.days);
+    set("COPIA_COMPRADOR", l.copyBuyer ? 1 : 0);
+    set("EMAIL_COPIA", normalisedAddresses(l.copyTo));
+    set("ASSUNTO", l.subject.trimmed());
+    set("MENSAGEM", l.message);
 }
 
 void requireRight(bool refused, const QString& action)
@@ -201,7 +204,7 @@ void saveReminderLevel(const ReminderLevel& level)
         prepareReminderLevelWrites(statements);
         db::Query q;
         q.setSql(isNew ? statements.insertSql : statements.modifySql);
-        bindLevel(q, level, !isNew);
+        bindLevel(q, level);
         q.execSql();
     });
 }

@@ -12,7 +12,7 @@ using namespace smtptest;
 
 namespace {
 
-struct Run {
+struct RunResult {
     int exitCode = -1;
     QString out, err;
 };
@@ -31,7 +31,7 @@ protected:
         db_->close();
     }
 
-    Run remind(const QStringList& options = {}) const
+    RunResult remind(const QStringList& options = {}) const
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,7 +58,7 @@ protected:
 TEST_F(RemindCli, dryRunListsWhatWouldGoAndChangesNothing)
 {
     const QString before = dump();
-    const Run r = remind({"--dry-run"});
+    const RunResult r = remind({"--dry-run"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(),
               "Empresa 1, fornecedor 200 Fornecedora A, nível 1: 4 linha(s) - e-mail para vendas@fornecedora.com.br\n"
@@ -84,7 +84,7 @@ TEST_F(RemindCli, dryRunListsWhatWouldGoAndChangesNothing)
 
 TEST_F(RemindCli, aRefusedMessageFailsAloneAndTheNextRunRetriesOnlyIt)
 {
-    Run r = remind();
+    RunResult r = remind();
     EXPECT_EQ(r.exitCode, 1);
     const QStringList errors = r.err.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(errors.size(), 1) << r.err.toStdString();
@@ -117,7 +117,7 @@ TEST_F(RemindCli, twoRunsAtOnceSendEachMessageOnce)
     exec(QStringLiteral("UPDATE ORVIK_MAT__FORNECEDOR SET E_MAIL = 'vendas@fornecedorb.com.br' WHERE CODIGO_FORNECEDOR = 201"));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        Run a, b;
+        RunResult a, b;
         std::thread first([&] { a = remind(); });
         std::thread second([&] { b = remind(); });
         first.join();

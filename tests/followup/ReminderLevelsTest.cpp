@@ -10,6 +10,7 @@
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ToolButton.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -100,7 +101,9 @@ TEST_F(ReminderLevels, theCommandKeepsLevelsWithTheSameChecksAndRights)
     } cases[] = {
         {"ESTAGIARIO", {"--company", "1", "--level", "3", "--days", "9"}, 1, "O usuário não tem permissão para alterar níveis de lembrete."},
         {"SO_BETA", add, 1, "Empresa 1 não encontrada ou não permitida ao usuário."},
-        {"COMPRADOR", {"--company", "1", "--level", "5", "--days", "30", "--subject", "X"}, 1, "Cadastre antes o nível 4 da empresa 1."},
+        {"COMPRADOR", {"--company", "1", "--level", "5", "--days", "30", "--subject", "X"}, 1, "Informe a mensagem do lembrete."},
+        {"COMPRADOR", {"--company", "1", "--level", "5", "--days", "30", "--subject", "X", "--message-file", message.fileName()}, 1,
+         "Cadastre antes o nível 4 da empresa 1."},
         {"COMPRADOR", add, 0, "Nível 4 da empresa 1 gravado"},
         {"COMPRADOR", {"--company", "1", "--level", "3", "--remove"}, 1, "Exclua antes o nível 4 da empresa 1."},
         {"COMPRADOR", {"--company", "1", "--level", "3", "--days", "10"}, 0, "Nível 3 da empresa 1 gravado"},
@@ -115,17 +118,25 @@ TEST_F(ReminderLevels, theCommandKeepsLevelsWithTheSameChecksAndRights)
     }
     const Cli list = run(QStringLiteral("COMPRADOR"), {"--company", "1", "--format", "csv"});
     ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
-    const QStringList lines = list.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 5) << list.out.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("CODIGO_EMPRESA,NOME_EMPRESA,NIVEL,DIAS,COPIA_COMPRADOR,EMAIL_COPIA,ASSUNTO")));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("1,Alfa,3,10,1,gerente@alfa.com.br,Segundo aviso,"))) << lines[3].toStdString();
-    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("1,Alfa,4,15,1,diretoria@alfa.com.br,Último aviso,"))) << lines[4].toStdString();
-    EXPECT_TRUE(lines[4].endsWith(QStringLiteral(",5")));
+    EXPECT_TRUE(list.out.startsWith(QStringLiteral("CODIGO_EMPRESA,NOME_EMPRESA,NIVEL,DIAS,COPIA_COMPRADOR,EMAIL_COPIA,ASSUNTO,"
+                                                   "MENSAGEM,INTERVALO\n1,Alfa,1,-3,0,,")))
+        << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral("\n1,Alfa,3,10,1,gerente@alfa.com.br,Segundo aviso,")));
+    EXPECT_TRUE(list.out.endsWith(QStringLiteral("\n1,Alfa,4,15,1,diretoria@alfa.com.br,Último aviso,\"Último aviso:\n"
+                                                 "<LISTA_PENDENCIAS>\n\",5\n")))
+        << list.out.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT MENSAGEM FROM ORVIK_MAT__NIVEL_LEMBRETE_FOLLOW_UP WHERE NIVEL = 4")),
               QStringLiteral("Último aviso:\n<LISTA_PENDENCIAS>\n"));
     EXPECT_EQ(run(QStringLiteral("COMPRADOR"), {"--company", "1", "--level", "4", "--remove"}).exitCode, 0);
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM ORVIK_MAT__NIVEL_LEMBRETE_FOLLOW_UP WHERE CODIGO_EMPRESA = 1")),
               QStringLiteral("3"));
+}
+
+void activate(QWidget* w)
+{
+    QApplication::setActiveWindow(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
 }
 
 // Runs body on the first modal window of type T once it is active; closes it if body left it open.
@@ -144,7 +155,7 @@ void whenModal(std::function<void(T&)> body)
             ADD_FAILURE() << T::staticMetaObject.className() << " did not open";
             return;
         }
-        QApplication::setActiveWindow(dialog);
+        activate(dialog);
         body(*dialog);
         if (QPointer<T>(dialog) && dialog->isVisible())
             dialog->reject();
@@ -165,10 +176,10 @@ TEST_F(ReminderLevels, theRegisterFromTheOverviewAddsALevelAndRefusesWhatTheChec
 {
     TF_Follow_Up overview;
     overview.show();
-    QApplication::setActiveWindow(&overview);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&overview));
+    activate(&overview);
     ui::ScriptedMessages messages;
     QStringList shown;
+    bool done = false;
     whenModal<TF_Nivel_Lembrete>([&](TF_Nivel_Lembrete& reg) {
         EXPECT_EQ(reg.Q_Nivel_Lembrete.recordCount(), 4);
         whenModal<TF_Nivel_Lembrete_Detalhe>([&](TF_Nivel_Lembrete_Detalhe& ed) {
@@ -192,12 +203,19 @@ TEST_F(ReminderLevels, theRegisterFromTheOverviewAddsALevelAndRefusesWhatTheChec
         reg.DBGrid1->setFocus();
         QTest::keyClick(reg.DBGrid1, Qt::Key_Insert);
         // Back on the register, on the new level; deleting a level below the last is refused.
+        activate(&reg);
         EXPECT_EQ(reg.Q_Nivel_Lembrete.fieldByName(QStringLiteral("NIVEL")).asInteger(), 4);
         ASSERT_TRUE(reg.Q_Nivel_Lembrete.locate({QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("NIVEL")}, {1, 2}));
+        reg.DBGrid1->setFocus();
         QTest::keyClick(reg.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
         shown = messages.texts();
+        done = true;
     });
+    // The mnemonic clicks the button a moment later, as a click shows on screen.
     QTest::keyClick(&overview, Qt::Key_M, Qt::AltModifier);
+    for (int i = 0; i < 200 && !done; ++i)
+        QTest::qWait(50);
+    ASSERT_TRUE(done);
     EXPECT_EQ(shown, (QStringList{"Os dias devem estar entre -365 e 365 (negativos: antes da previsão de entrega).",
                                   "E-mail de cópia inválido: gerente@alfa", "Exclua antes o nível 3 da empresa 1."}));
     EXPECT_EQ(rows(QStringLiteral("SELECT NIVEL || '|' || DIAS || '|' || COPIA_COMPRADOR || '|' || EMAIL_COPIA || '|' || ASSUNTO"
