@@ -145,6 +145,9 @@ void buildOrders(Context& ctx);
 void buildPaymentForms(Context& ctx);
 // Commitments and accounts that the distribution checks refuse for some users or companies (DemoDistribution.cpp)
 void buildDistributionCases(Context& ctx);
+// The companies' reminder levels (DemoReminders.cpp), and the reminders already sent, once orders exist
+void buildReminderLevels(Context& ctx);
+void buildReminderHistory(Context& ctx);
 
 // Valid CNPJ text "12.345.678/0001-90" for a root of 8 digits and a branch number.
 QString cnpj(int root, int branch);

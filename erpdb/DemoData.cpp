@@ -112,6 +112,7 @@ void generateDemoDatabase(const DemoOptions& o)
         demo::buildOrders(ctx);
         demo::buildPaymentForms(ctx);
         demo::buildDistributionCases(ctx);
+        demo::buildReminderHistory(ctx);
         ctx.report(90, QStringLiteral("Índices"));
         schema::exec(db, schema::indexesSql());
         schema::exec(db, schema::triggersSql());

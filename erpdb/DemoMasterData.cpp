@@ -614,6 +614,7 @@ void buildMasterData(Context& ctx)
     ctx.report(6, QStringLiteral("Fornecedores"));
     suppliers(ctx, entityId);
     buildNotificationExtras(ctx);
+    buildReminderLevels(ctx);
     stock(ctx);
 }
 

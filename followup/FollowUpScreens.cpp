@@ -1,4 +1,5 @@
 #include "followup/FollowUpScreens.h"
+#include "followup/U_Nivel_Lembrete.h"
 #include "followup/U_Relatorio_Follow_up_novo.h"
 #include "host/ModuleObjects.h"
 
@@ -17,6 +18,17 @@ void showFollowUpReport()
                 F_Relatorio_Follow_up_Novo = nullptr;
             delete s;
         }
+    } release{screen};
+    screen->exec();
+}
+
+void showReminderLevels()
+{
+    auto* screen = new TF_Nivel_Lembrete();
+    host::adopt(screen);
+    struct Release {
+        TF_Nivel_Lembrete* s;
+        ~Release() { delete s; }
     } release{screen};
     screen->exec();
 }

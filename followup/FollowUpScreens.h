@@ -5,5 +5,7 @@ namespace followup {
 
 // The pending-orders report of the overview's current choices.
 void showFollowUpReport();
+// The register of the companies' reminder levels.
+void showReminderLevels();
 
 } // namespace followup

@@ -202,7 +202,17 @@ QStringList supplierOrdersSql()
     sql << QStringLiteral("       COUNT(DISTINCT ID)    OVER() QUANTIDADE_ORDENS,");
     sql << QStringLiteral("       TRUNC(AVG(ATRASO)OVER())     ATRASO_MEDIO,");
     sql << QStringLiteral("       SUM(VALOR_TOTAL)      OVER() VALOR_TOTAL_GERAL,");
-    sql << QStringLiteral("       SUM(VALOR_PENDENTE)   OVER() VALOR_PENDENTE_GERAL");
+    sql << QStringLiteral("       SUM(VALOR_PENDENTE)   OVER() VALOR_PENDENTE_GERAL,");
+    // The order's last reminder to the supplier (sent or queued): its date, and its level.
+    const QString reminders = QStringLiteral(
+        "FROM ORVIK_MAT.LEMBRETE_FOLLOW_UP %1 JOIN ORVIK_MAT.LEMBRETE_FOLLOW_UP_ITEM %1I"
+        " ON %1I.ID_LEMBRETE_FOLLOW_UP = %1.ID_LEMBRETE_FOLLOW_UP"
+        " WHERE %1I.ANO_ORDEM_COMPRA = Q.ANO_ORDEM_COMPRA AND %1I.NUMERO_ORDEM_COMPRA = Q.NUMERO_ORDEM_COMPRA"
+        " AND %1.SITUACAO IN ('E', 'F')");
+    sql << QStringLiteral("       (SELECT MAX(L.NIVEL) %1").arg(reminders.arg(QStringLiteral("L")));
+    sql << QStringLiteral("           AND L.DATA_ENVIO = (SELECT MAX(LU.DATA_ENVIO) %1)) NIVEL_LEMBRETE,")
+               .arg(reminders.arg(QStringLiteral("LU")));
+    sql << QStringLiteral("       (SELECT MAX(LU.DATA_ENVIO) %1) DATA_LEMBRETE").arg(reminders.arg(QStringLiteral("LU")));
     sql << QStringLiteral("  FROM (");
     sql << group(QStringLiteral("--ABERTAS"), delay, openPending,
                  QStringLiteral("HAVING :ABERTO = 1 AND %1 <= 0 AND %2").arg(delay, pendingNow));
@@ -275,6 +285,8 @@ void prepareSupplierOrders(db::Query& q)
     q.setSql(supplierOrdersSql());
     for (const char* f : {"DATA_EMISSAO", "PREVISAO_ENTREGA", "PREVISAO_ENTREGA_ORIGINAL", "DATA_BAIXA"})
         q.addField(QString::fromLatin1(f), db::FieldType::Date);
+    q.addField(QStringLiteral("DATA_LEMBRETE"), db::FieldType::DateTime);
+    q.addField(QStringLiteral("NIVEL_LEMBRETE"), db::FieldType::Integer);
     // Computed numbers: the first row may hold a whole number, later rows fractions.
     for (const char* f : {"ATRASO", "VALOR_TOTAL", "VALOR_PENDENTE", "VALOR_CONVERSAO", "VALOR_INDICE",
                           "QUANTIDADE_RECEBIDA", "QUANTIDADE_RECEBIDA_SOLICITADA", "QUANTIDADE_PENDENTE",
@@ -336,6 +348,7 @@ void setOrderListFormats(db::Query& q)
         setFormat(q, f, ",0.00");
     setFormat(q, "ATRASO_MEDIO", ",#.##");
     setFormat(q, "ATRASO", ",#.##");
+    setFormat(q, "DATA_LEMBRETE", "dd/mm/yyyy");
 }
 
 void setItemFormats(db::Query& q)

@@ -60,4 +60,21 @@ void writeObservation(double year, double number, const QString& text)
     q.commitUpdates();
 }
 
+void appendObservationNote(double year, double number, const QString& note)
+{
+    // One statement: a note added by another session at the same moment is never lost.
+    db::Query q;
+    q.setSql(QStringList{
+        QStringLiteral("UPDATE ORVIK_MAT.ORDEM_COMPRA"),
+        QStringLiteral("   SET OBSERVACAO_FOLLOWUP = CASE WHEN OBSERVACAO_FOLLOWUP IS NULL THEN :NOTA"),
+        QStringLiteral("                                  ELSE OBSERVACAO_FOLLOWUP || :NOTA_SEGUINTE END"),
+        QStringLiteral(" WHERE ANO_ORDEM_COMPRA = :ANO AND NUMERO_ORDEM_COMPRA = :NUMERO"),
+    });
+    q.paramByName(QStringLiteral("NOTA")).setAsString(note);
+    q.paramByName(QStringLiteral("NOTA_SEGUINTE")).setAsString(QLatin1Char('\n') + note);
+    q.paramByName(QStringLiteral("ANO")).setAsFloat(year);
+    q.paramByName(QStringLiteral("NUMERO")).setAsFloat(number);
+    q.execSql();
+}
+
 } // namespace followup

@@ -22,4 +22,8 @@ QString readObservation(double year, double number);
 // Replaces the text in one transaction; an empty text clears it.
 void writeObservation(double year, double number, const QString& text);
 
+// Adds a line at the end of the text (the follow-up's history of what happened to the order), in the
+// caller's transaction when one is open. The caller has checked the order's company.
+void appendObservationNote(double year, double number, const QString& note);
+
 } // namespace followup

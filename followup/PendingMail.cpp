@@ -19,8 +19,13 @@
 
 namespace followup {
 
-QStringList pendingOrdersSql()
+QStringList pendingOrdersSql(int itemKey)
 {
+    const QString orders = itemKey == 0
+        ? QStringLiteral("   AND O.NUMERO_ORDEM IN (SELECT CARACTER FROM ORVIK.CLAUSULA_IN)")
+        : QStringLiteral("   AND EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA IK WHERE IK.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA"
+                         " AND IK.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA AND IK.ID_ITEM_COMPRA IN"
+                         " (SELECT NUMERO FROM ORVIK.CLAUSULA_IN WHERE CHAVE = %1))").arg(itemKey);
     QStringList out;
     int group = 0;
     for (const QString& line : supplierOrdersSql()) {
@@ -33,15 +38,15 @@ QStringList pendingOrdersSql()
         }
         out << line;
         if (line.contains(QLatin1String("/* FILTER */")))
-            out << QStringLiteral("   AND O.NUMERO_ORDEM IN (SELECT CARACTER FROM ORVIK.CLAUSULA_IN)");
+            out << orders;
     }
     return out;
 }
 
-void preparePendingOrders(db::Query& q)
+void preparePendingOrders(db::Query& q, int itemKey)
 {
     prepareSupplierOrders(q);
-    q.setSql(pendingOrdersSql());
+    q.setSql(pendingOrdersSql(itemKey));
 }
 
 QStringList pendingItemsSql()
@@ -76,12 +81,19 @@ QString PendingPdf::path() const
     return dir_.filePath(kArquivoPendencias);
 }
 
-void printPendingReport(db::Query& orders, const QString& pdfFile)
+void printPendingReport(db::Query& orders, const QString& pdfFile, int itemKey)
 {
     using namespace report;
     db::Query items;
     items.name = QStringLiteral("QRMateriais");
     preparePendingItems(items);
+    if (itemKey != 0) {
+        QStringList sql = items.sql();
+        const int filter = int(sql.indexOf(QStringLiteral("   /* Filter */")));
+        sql.insert(filter + 1, QStringLiteral("   AND I.ID_ITEM_COMPRA IN (SELECT NUMERO FROM ORVIK.CLAUSULA_IN WHERE CHAVE = :CHAVE_ITENS)"));
+        items.setSql(sql);
+        items.paramByName(QStringLiteral("CHAVE_ITENS")).setAsInteger(itemKey);
+    }
     items.afterOpen = [](db::Query& q) { setItemFormats(q); };
     QueryRows orderRows(&orders), itemRows(&items);
 
@@ -337,13 +349,15 @@ QString storedPassword(const CompanyMail& m)
 }
 
 MailAttempt sendPendingMail(double empresa, const CompanyMail& m, const QString& senha, bool lembrar,
-                            const QString& destinatario, const QString& assunto, const QString& corpo, const QString& pdf)
+                            const QString& destinatario, const QString& assunto, const QString& corpo, const QString& pdf,
+                            const QString& copia)
 {
     MailAttempt a;
     try {
         const int r = mail::Enviar(m.hostPop3, m.portaPop3, m.emailComprador, senha, m.hostSmtp, m.portaSmtp,
-                                   m.emailComprador, senha, m.emailComprador, QString(), destinatario, assunto, {pdf},
-                                   corpo, m.autenticacao ? 1 : 0, m.conexaoSegura ? 1 : 0, QString(), 0, 1, &a.error);
+                                   m.emailComprador, senha, m.emailComprador, copia, destinatario, assunto, {pdf},
+                                   corpo, m.autenticacao ? 1 : 0, m.conexaoSegura ? 1 : 0, QString(), 0, 1, &a.error,
+                                   &a.messageId);
         if (r == 1) {
             // Sent: the caller must never send it again, even if remembering the password fails.
             a.sent = true;
@@ -362,7 +376,7 @@ QString sendFailureText(const QString& reason)
 }
 
 QString queuePendingNotification(TEntidade& entidade, double empresa, const QString& assunto,
-                                 const QString& mensagem, const QString& pdf)
+                                 const QString& mensagem, const QString& pdf, const QString& copias, QList<qint64>* ids)
 {
     constexpr int processo = 2;   // purchasing
     // Queuing stores new rows (the notifications and the recipients' new addresses).
@@ -402,9 +416,16 @@ QString queuePendingNotification(TEntidade& entidade, double empresa, const QStr
     if (!falha.isEmpty())
         return falha;
     notify::gravarEmailsEntidade(notificacoes, processo);
+    // The copies are ours, not the supplier's: added after its addresses were registered.
+    if (!copias.isEmpty())
+        for (const auto& n : notificacoes)
+            n->destinatario = n->destinatario.toString() + QLatin1Char(';') + copias;
     QStringList erros;
     if (!notify::notificar(notificacoes, [&](const QString& erro) { erros << erro; }))
         return erros.isEmpty() ? QStringLiteral("As notificações não foram gravadas.") : erros.join(QLatin1Char('\n'));
+    if (ids)
+        for (const auto& n : notificacoes)
+            ids->append(n->idNotificacao.toLongLong());
     return {};
 }
 

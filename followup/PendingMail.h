@@ -20,9 +20,10 @@ constexpr int kChavePendencias = 5;
 inline const QString kArquivoPendencias = QStringLiteral("PENDENCIAS.PDF");
 
 // The report's orders: the list's statement restricted to the documents of the key list, every group but
-// the open one without the material filter.
-QStringList pendingOrdersSql();
-void preparePendingOrders(db::Query& query);
+// the open one without the material filter. With an item key, restricted instead to the orders of the items
+// whose ids the key list holds under that key.
+QStringList pendingOrdersSql(int itemKey = 0);
+void preparePendingOrders(db::Query& query, int itemKey = 0);
 // The report's items of one order, without the material filter.
 QStringList pendingItemsSql();
 void preparePendingItems(db::Query& query);
@@ -39,8 +40,9 @@ private:
     QTemporaryDir dir_;
 };
 
-// Prints the report of the orders (R1, open) with their items (R2, reopened per order) to a PDF file.
-void printPendingReport(db::Query& orders, const QString& pdfFile);
+// Prints the report of the orders (R1, open) with their items (R2, reopened per order) to a PDF file. With an
+// item key, only the items whose ids the session's key list holds under that key are printed.
+void printPendingReport(db::Query& orders, const QString& pdfFile, int itemKey = 0);
 
 // The company's choice (materials parameters and their stored follow-up text).
 struct SendingChoice {
@@ -106,17 +108,21 @@ QString storedPassword(const CompanyMail& m);
 struct MailAttempt {
     bool sent = false;
     QString error;
+    QString messageId;   // of the message the server accepted
 };
 MailAttempt sendPendingMail(double empresa, const CompanyMail& m, const QString& senha, bool lembrar,
-                            const QString& destinatario, const QString& assunto, const QString& corpo, const QString& pdf);
+                            const QString& destinatario, const QString& assunto, const QString& corpo, const QString& pdf,
+                            const QString& copia = {});
 constexpr int kTentativasEnvio = 4;
 // "Problema no envio do E-mail ..." with the reason below it.
 QString sendFailureText(const QString& reason);
 
 // The notification the composer's "Enviar" writes when it opens for the supplier and is sent as it came:
 // from the process's default sender to the supplier's purchasing addresses, the tags replaced, the PDF
-// attached, queued for the outbox. Returns the warning that stopped it, empty when it was written.
+// attached, queued for the outbox. Returns the warning that stopped it, empty when it was written. copias
+// (";"-separated) go to every notification beside the supplier's addresses; *ids receives the queued ids.
 QString queuePendingNotification(TEntidade& entidade, double empresa, const QString& assunto,
-                                 const QString& mensagem, const QString& pdf);
+                                 const QString& mensagem, const QString& pdf, const QString& copias = {},
+                                 QList<qint64>* ids = nullptr);
 
 } // namespace followup

@@ -237,6 +237,8 @@ void TF_Detalhe_Follow_up::buildOrdersGrid()
         {"Prev. Entrega Original", "PREVISAO_ENTREGA_ORIGINAL", E::Text, true, false, 150},
         {"Prev. Entrega", "PREVISAO_ENTREGA", E::Date, false, false, 95},
         {"Atraso", "ATRASO", E::Text, true, true, 50},
+        {"Últ. Lembrete", "NIVEL_LEMBRETE", E::Text, true, false, 85},
+        {"Data Lembrete", "DATA_LEMBRETE", E::Text, true, false, 95},
         {"Valor Total", "VALOR_TOTAL", E::Text, true, false, 100},
         {"Valor Pendente", "VALOR_PENDENTE", E::Text, true, true, 100},
         {"Índice", "DESCRICAO_INDICE", E::Text, true, false, 100},

@@ -88,6 +88,10 @@ TF_Follow_Up::TF_Follow_Up(QWidget* parent) : TF_Consult_Form(parent)
 
     connect(b_detalhe, &QToolButton::clicked, this, [this] { run([this] { b_detalheClick(); }); });
     connect(b_imprime, &QToolButton::clicked, this, [this] { run([this] { b_imprimeClick(); }); });
+    b_lembretes = addToolButton(QStringLiteral("Le&mbretes"), QStringLiteral("Níveis de lembrete aos fornecedores"),
+                                ui::glyph(ui::Glyph::Mail));
+    b_lembretes->setObjectName(QStringLiteral("b_lembretes"));
+    connect(b_lembretes, &QToolButton::clicked, this, [this] { run([this] { b_lembretesClick(); }); });
 
     ExecutarConsulta1 = new QAction(QStringLiteral("Executar Consulta"), this);
     ExecutarConsulta1->setObjectName(QStringLiteral("ExecutarConsulta1"));
@@ -481,6 +485,11 @@ void TF_Follow_Up::OpenFornecedor(bool pPeriodoPadrao)
 void TF_Follow_Up::b_imprimeClick()
 {
     followup::showFollowUpReport();
+}
+
+void TF_Follow_Up::b_lembretesClick()
+{
+    followup::showReminderLevels();
 }
 
 namespace {

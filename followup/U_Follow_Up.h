@@ -40,6 +40,7 @@ public:
     ui::BandedTableView* cxGrid1DBBandedTableView1 = nullptr;
     QAction* ExecutarConsulta1 = nullptr;
     followup::ScorecardPanel* Indicadores = nullptr;   // supplier measures: period, columns, chart
+    ui::ToolButton* b_lembretes = nullptr;   // the companies' reminder levels
 
     db::Query Q_Principal;
     db::DataSource DSQ_Principal;
@@ -64,6 +65,7 @@ public:
     void spdPesquisaMaterialClick();
     void b_detalheClick();
     void b_imprimeClick();
+    void b_lembretesClick();
     void Q_PrincipalAfterOpen();
 
 protected:

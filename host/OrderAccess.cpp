@@ -89,4 +89,33 @@ void requireOrderChange(double year, double number, Right right, const QString& 
     requireRight(right, screen);
 }
 
+bool mayUseCompany(double company)
+{
+    db::Query q(QStringLiteral("Data_Base"));
+    q.setSql(QStringLiteral("SELECT COUNT(*) QTDE FROM ORVIK.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = :EMPRESA"));
+    q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(company);
+    q.open();
+    return q.fieldByName(QStringLiteral("QTDE")).asFloat() > 0;
+}
+
+void requireCompanyAccess(double company)
+{
+    if (!mayUseCompany(company))
+        throw db::DatabaseError(QStringLiteral("Empresa %1 não encontrada ou não permitida ao usuário.").arg(qint64(company)));
+}
+
+RecordRights recordRights()
+{
+    db::Query q(QStringLiteral("Data_Base"));
+    q.setSql(QStringLiteral("SELECT NVL(orvik.pkg_orvik.get_NO_INSERT,0) NO_INSERT, "
+                            "NVL(orvik.pkg_orvik.get_NO_UPDATE,0) NO_UPDATE, "
+                            "NVL(orvik.pkg_orvik.get_NO_DELETE,0) NO_DELETE from DUAL"));
+    q.open();
+    RecordRights r;
+    r.noInsert = q.fieldByName(QStringLiteral("NO_INSERT")).asInteger() == 1;
+    r.noUpdate = q.fieldByName(QStringLiteral("NO_UPDATE")).asInteger() == 1;
+    r.noDelete = q.fieldByName(QStringLiteral("NO_DELETE")).asInteger() == 1;
+    return r;
+}
+
 } // namespace host

@@ -46,4 +46,17 @@ void requireRight(Right right, const QString& screen);
 // way whatever the right), then the right.
 void requireOrderChange(double year, double number, Right right, const QString& screen);
 
+// Whether the company is one the session user may use; requireCompanyAccess throws a DatabaseError saying
+// so otherwise (a company that does not exist is refused the same way).
+bool mayUseCompany(double company);
+void requireCompanyAccess(double company);
+
+// The session user's rights on records (true: not allowed), as the server keeps them for the session.
+struct RecordRights {
+    bool noInsert = false;
+    bool noUpdate = false;
+    bool noDelete = false;
+};
+RecordRights recordRights();
+
 } // namespace host

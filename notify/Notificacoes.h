@@ -88,6 +88,7 @@ public:
     QVariant idProcesso;
     TListaAnexos ListaAnexos;
     TEntidade* Entidade = nullptr;
+    QVariant idNotificacao;   // the queue's id, once written
 };
 
 // The notifications of one send, keyed by chave as text, in grid order.

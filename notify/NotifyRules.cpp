@@ -269,6 +269,7 @@ bool notificar(const TListaNotificacoes& lista, const std::function<void(const Q
             try {
                 id = proximoId(QStringLiteral("ORVIK.SQ_NOTIFICACAO"));
                 gravarNotificacao(*n, id, tags);
+                n->idNotificacao = qint64(id);
             } catch (const std::exception& e) {
                 tudo = false;
                 onError(QStringLiteral("Erro ao gerar Notificação. Erro: ") + mensagemDe(e));

@@ -55,14 +55,16 @@ bool takeFlag(QStringList& args, const QString& name)
     return args.removeAll(QStringLiteral("--") + name) > 0;
 }
 
-QDate serverDate()
+QDateTime serverNow()
 {
     db::Query q;
     q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     q.addField(QStringLiteral("Data"), db::FieldType::DateTime);
     q.open();
-    return q.field(0).asDateTime().date();
+    return q.field(0).asDateTime();
 }
+
+QDate serverDate() { return serverNow().date(); }
 
 double number(const Options& opts, const QString& name, double fallback)
 {

@@ -16,7 +16,8 @@ namespace cli {
 // Opens "Data_Base" on the file as the user; one clear error for a missing file or an unknown user.
 std::unique_ptr<db::Database> openAs(const QString& file, const QString& user);
 
-// Today as the database server has it.
+// Now and today as the database server has it.
+QDateTime serverNow();
 QDate serverDate();
 
 // Removes "--name" from args and tells whether it was there.

@@ -244,8 +244,9 @@ SendResult send(const Server& server, const Message& message, const Options& opt
         header("Cc: " + cc.join(QStringLiteral(", ")).toUtf8());
     header("Subject: " + encodedHeader(message.subject));
     const QString domain = from.section(QLatin1Char('@'), 1);
-    header("Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "@" +
-           (domain.isEmpty() ? QByteArray("followup") : domain.toUtf8()) + ">");
+    const QString messageId = QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('@') +
+                              (domain.isEmpty() ? QStringLiteral("followup") : domain);
+    header("Message-ID: <" + messageId.toUtf8() + ">");
     cu->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     std::unique_ptr<curl_mime, CurlFree> mime(cu->mime_init(c));
@@ -266,6 +267,7 @@ SendResult send(const Server& server, const Message& message, const Options& opt
     const CURLcode rc = cu->easy_perform(c);
     if (rc == CURLE_OK) {
         r.sent = true;
+        r.messageId = messageId;
         return r;
     }
     r.error = withoutSecret(describe(rc, server, options, errbuf), server);
@@ -276,7 +278,7 @@ int Enviar(const QString& hostPop3, int portaPop3, const QString& usuarioPop3, c
            const QString& hostSmtp, int portaSmtp, const QString& usuarioSmtp, const QString& senhaSmtp,
            const QString& remetente, const QString& copia, const QString& destinatario, const QString& assunto,
            const QStringList& anexos, const QString& mensagem, int autenticacao, int conexaoSegura,
-           const QString& copiaOculta, int confirmacaoLeitura, int prioridade, QString* error)
+           const QString& copiaOculta, int confirmacaoLeitura, int prioridade, QString* error, QString* messageId)
 {
     (void)hostPop3, (void)portaPop3, (void)usuarioPop3, (void)senhaPop3, (void)confirmacaoLeitura, (void)prioridade;
     const auto shortText = [](const QString& s) { return s.left(255); };
@@ -302,6 +304,8 @@ int Enviar(const QString& hostPop3, int portaPop3, const QString& usuarioPop3, c
         r = send(server, m);
     if (error)
         *error = r.error;
+    if (messageId)
+        *messageId = r.messageId;
     return r.sent ? 1 : 0;
 }
 

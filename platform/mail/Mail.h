@@ -39,6 +39,7 @@ struct Message {
 struct SendResult {
     bool sent = false;    // the server accepted the message for delivery
     QString error;        // why not, in Portuguese, for the user
+    QString messageId;    // the Message-ID the message carried, without its angle brackets
 };
 
 SendResult send(const Server& server, const Message& message, const Options& options = mail::options());
@@ -52,11 +53,13 @@ QStringList splitAddresses(const QStringList& lists);
 // The mail library's send operation as the purchasing screens call it. Texts of the short kind are cut
 // to 255 characters; the body is passed whole. Returns 1 when the server accepted the message; any
 // other value is a failure whose reason goes to *error. Arguments 1 to 4 (the incoming server) and
-// 18, 19 are accepted and not needed for sending; 10 and 17 are copy and blind-copy addresses.
+// 18, 19 are accepted and not needed for sending; 10 and 17 are copy and blind-copy addresses. The
+// message's Message-ID goes to *messageId when asked for.
 int Enviar(const QString& hostPop3, int portaPop3, const QString& usuarioPop3, const QString& senhaPop3,
            const QString& hostSmtp, int portaSmtp, const QString& usuarioSmtp, const QString& senhaSmtp,
            const QString& remetente, const QString& copia, const QString& destinatario, const QString& assunto,
            const QStringList& anexos, const QString& mensagem, int autenticacao, int conexaoSegura,
-           const QString& copiaOculta, int confirmacaoLeitura, int prioridade, QString* error = nullptr);
+           const QString& copiaOculta, int confirmacaoLeitura, int prioridade, QString* error = nullptr,
+           QString* messageId = nullptr);
 
 } // namespace mail
