@@ -1,4 +1,5 @@
 #include "followup/SupplierProposals.h"
+#include "followup/Observation.h"
 #include "followup/FollowUpStatements.h"
 #include "followup/FutureDeliveries.h"
 
@@ -251,19 +252,6 @@ void acceptConfirmationIfAllowed(double id, bool confirmsOnly, double company)
     q.open();
     if (!q.isEmpty() && q.field(0).asInteger() == 1)
         decide(id, true, true);
-}
-
-void appendObservationNote(double year, double number, const QString& note)
-{
-    host::requireOrderAccess(year, number);
-    sql::exec({QStringLiteral("UPDATE ORVIK_MAT.ORDEM_COMPRA"),
-               QStringLiteral("   SET OBSERVACAO_FOLLOWUP = CASE WHEN OBSERVACAO_FOLLOWUP IS NULL THEN :NOTA"),
-               QStringLiteral("                                  ELSE OBSERVACAO_FOLLOWUP || :QUEBRA || :NOTA END"),
-               QStringLiteral(" WHERE ANO_ORDEM_COMPRA = :ANO AND NUMERO_ORDEM_COMPRA = :NUMERO")},
-              {{QStringLiteral("NOTA"), note},
-               {QStringLiteral("QUEBRA"), QStringLiteral("\n")},
-               {QStringLiteral("ANO"), year},
-               {QStringLiteral("NUMERO"), number}});
 }
 
 } // namespace followup

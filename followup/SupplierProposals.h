@@ -29,7 +29,4 @@ void rejectProposal(double id);
 // expected date when the order's company says so (ACEITA_CONFIRMACAO_FORNECEDOR = 1).
 void acceptConfirmationIfAllowed(double id, bool confirmsOnly, double company);
 
-// Adds a dated line to an order's follow-up observation (kept whole, older lines first).
-void appendObservationNote(double year, double number, const QString& note);
-
 } // namespace followup
