@@ -200,8 +200,8 @@ TEST_F(ReminderSending, mailsAndQueuesExactlyTheDueLinesAndRecordsThem)
 
     // The history: what went, when, to whom, with the message id the server saw; the failed one kept apart.
     const QStringList history = rows(QStringLiteral(
-        "SELECT L.CODIGO_FORNECEDOR || '|' || L.NIVEL || '|' || L.SITUACAO || '|' || COALESCE(L.DATA_ENVIO, '') || '|' || L.USUARIO || '|'"
-        " || (SELECT COUNT(*) FROM ORVIK_MAT__LEMBRETE_FOLLOW_UP_ITEM LI WHERE LI.ID_LEMBRETE_FOLLOW_UP = L.ID_LEMBRETE_FOLLOW_UP AND LI.ATIVO = 1)"
+        "SELECT L.CODIGO_FORNECEDOR, L.NIVEL, L.SITUACAO, L.DATA_ENVIO, L.USUARIO,"
+        " (SELECT COUNT(*) FROM ORVIK_MAT__LEMBRETE_FOLLOW_UP_ITEM LI WHERE LI.ID_LEMBRETE_FOLLOW_UP = L.ID_LEMBRETE_FOLLOW_UP AND LI.ATIVO = 1)"
         " FROM ORVIK_MAT__LEMBRETE_FOLLOW_UP L WHERE L.ID_LEMBRETE_FOLLOW_UP > 7 ORDER BY L.ID_LEMBRETE_FOLLOW_UP"));
     const QString sent = QString::number(day(2025, 6, 15) + 0.5);
     EXPECT_EQ(history, (QStringList{"200|1|E|" + sent + "|COMPRADOR|4", "200|2|E|" + sent + "|COMPRADOR|1",
