@@ -6,6 +6,7 @@
 
 #include "followup/Reminders.h"
 #include "host/OrderAccess.h"
+#include "platform/db/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/db/DisplayFormat.h"
 
@@ -36,16 +37,15 @@ int run(const QStringList& arguments)
     followup::ReminderScope scope;
     scope.company = cli::number(opts, QStringLiteral("company"), 0);
     scope.supplier = cli::number(opts, QStringLiteral("supplier"), 0);
-    // One moment for the whole run: the rules' day, the reservations and what is recorded as sent.
-    QDateTime now;
+    // --today pins the one clock for everything the run does (SYSDATE included).
     if (opts.has(QStringLiteral("today")))
-        now = QDateTime(cli::date(opts, QStringLiteral("today"), {}), QTime(12, 0));
+        db::pinClock(QDateTime(cli::date(opts, QStringLiteral("today"), {}), QTime(12, 0)));
 
     auto database = cli::openAs(opts.required(QStringLiteral("db")), opts.required(QStringLiteral("user")));
     if (scope.company != 0)
         host::requireCompanyAccess(scope.company);
-    if (!now.isValid())
-        now = cli::serverNow();
+    // One moment for the whole run: the rules' day, the reservations and what is recorded as sent.
+    const QDateTime now = db::now();
     QTextStream out(stdout), err(stderr);
     if (!dryRun)
         if (const int released = followup::releaseStaleReminders(now))
