@@ -11,6 +11,7 @@
 #include "platform/db/DisplayFormat.h"
 
 #include <QTextStream>
+#include <stdexcept>
 
 namespace {
 
@@ -46,6 +47,9 @@ int run(const QStringList& arguments)
         host::requireCompanyAccess(scope.company);
     // One moment for the whole run: the rules' day, the reservations and what is recorded as sent.
     const QDateTime now = db::now();
+    if (!dryRun)
+        if (const QString refused = followup::reminderRightsProblem(); !refused.isEmpty())
+            throw std::runtime_error(refused.toStdString());
     QTextStream out(stdout), err(stderr);
     if (!dryRun)
         if (const int released = followup::releaseStaleReminders(now))
