@@ -1,4 +1,5 @@
 #include "followup/FutureDeliveries.h"
+#include "followup/DataTransaction.h"
 
 #include "host/OrderAccess.h"
 #include "platform/db/Database.h"
@@ -168,26 +169,14 @@ bool deliveryFits(double stored, double ordered, double quantity, std::optional<
 void writeDelivery(host::Right kind, double idItemCompra, double quantity, std::optional<double> oldQuantity, bool check,
                    const std::function<void()>& write)
 {
-    db::Database* base = db::Database::find(QStringLiteral("Data_Base"));
-    if (!base)
-        throw db::DatabaseError(QStringLiteral("Database 'Data_Base' not found"));
-    const bool own = !base->inTransaction();
-    if (own)
-        base->startTransaction();
-    try {
+    inTransaction([&] {
         lockItem(idItemCompra);
         const Item item = itemOf(idItemCompra);
         host::requireOrderChange(item.year, item.number, kind, host::kDetailScreen);
         if (check && !deliveryFits(storedDeliveries(idItemCompra), item.ordered, quantity, oldQuantity))
             throw db::DatabaseError(deliveryExceedsMessage());
         write();
-        if (own)
-            base->commit();
-    } catch (...) {
-        if (own && base->inTransaction())
-            base->rollback();
-        throw;
-    }
+    });
 }
 
 void openOrderDeliveries(db::Query& query, double year, double number)

@@ -291,13 +291,20 @@ ReminderRecipients reminderRecipients(const ReminderMessage& m)
     return r;
 }
 
+QString reminderRightsProblem()
+{
+    const host::RecordRights rights = host::recordRights();
+    if (rights.noInsert || rights.noUpdate)
+        return QStringLiteral("O usuário %1 não tem permissão para registrar lembretes.").arg(GetUsuario().trimmed());
+    return {};
+}
+
 ReminderOutcome sendReminder(const ReminderMessage& m, const QDateTime& now)
 {
     if (m.lines.isEmpty())
         return failed(QStringLiteral("O lembrete não tem linhas pendentes."));
-    const host::RecordRights rights = host::recordRights();
-    if (rights.noInsert || rights.noUpdate)
-        return failed(QStringLiteral("O usuário %1 não tem permissão para registrar lembretes.").arg(GetUsuario().trimmed()));
+    if (const QString refused = reminderRightsProblem(); !refused.isEmpty())
+        return failed(refused);
     if (!host::mayUseCompany(m.company))
         return failed(QStringLiteral("Empresa %1 não encontrada ou não permitida ao usuário.").arg(qint64(m.company)));
     const std::optional<ReminderLevel> level = levelOf(m.company, m.level);
@@ -356,7 +363,7 @@ ReminderOutcome sendReminder(const ReminderMessage& m, const QDateTime& now)
         try {
             inTransaction([&] { record(m, o.id, false, now, sent.messageId, 0, r.to); });
         } catch (const std::exception& e) {
-            // The supplier has it: the reservation must not be released for another send.
+            // The supplier has it: the reservation stays, so no run sends it again while it holds the lines.
             o.error = QStringLiteral("Lembrete enviado, mas não registrado: %1").arg(QString::fromUtf8(e.what()));
             return o;
         }

@@ -68,6 +68,9 @@ struct ReminderOutcome {
     QString error;             // why it failed
 };
 ReminderOutcome sendReminder(const ReminderMessage& message, const QDateTime& now);
+// Why the session user may not send reminders (they add history and change orders' observations); empty
+// when the user may.
+QString reminderRightsProblem();
 
 // Reservations of runs that stopped halfway (older than the longest a send takes) stop holding their lines;
 // the attempt stays in the history as failed. Returns how many.

@@ -8,7 +8,6 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolButton.h"
 
-#include <QHeaderView>
 #include <QVBoxLayout>
 
 TF_Nivel_Lembrete* F_Nivel_Lembrete = nullptr;
@@ -36,26 +35,11 @@ TF_Nivel_Lembrete::TF_Nivel_Lembrete(QWidget* parent) : TF_EntryGrid2(parent)
     });
     DS_Empresa.setDataSet(&Q_Empresa);
 
-    DBGrid1 = new ui::DataGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setDataSource(&DS_Nivel_Lembrete);
-    const struct { const char* field; const char* caption; int width; } columns[] = {
-        {"CODIGO_EMPRESA", "Empresa", 60},  {"NOME_EMPRESA", "Razão Social", 200}, {"NIVEL", "Nível", 45},
-        {"DIAS", "Dias", 45},               {"EMAIL_COPIA", "Cópia para", 180},    {"ASSUNTO", "Assunto", 240},
-        {"INTERVALO", "Intervalo", 65},
-    };
-    for (const auto& c : columns)
-        DBGrid1->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.width).headerAlignment =
-            Qt::AlignCenter;
-    DBGrid1->columnsChanged();
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    ClientLayout->addWidget(DBGrid1, 1);
+    DBGrid1 = addRegisterGrid(&DS_Nivel_Lembrete, {{"CODIGO_EMPRESA", "Empresa", 60}, {"NOME_EMPRESA", "Razão Social", 200},
+                                                   {"NIVEL", "Nível", 45}, {"DIAS", "Dias", 45},
+                                                   {"EMAIL_COPIA", "Cópia para", 180}, {"ASSUNTO", "Assunto", 240},
+                                                   {"INTERVALO", "Intervalo", 65}});
     resize(900, 420);
-
-    connect(DBGrid1, &ui::DataGrid::titleClick, this,
-            [this](ui::Column& column) { run([this, &column] { OnCliqueTitulo(DBGrid1, column); }); });
-    connect(DBGrid1, &ui::DataGrid::dblClick, this, [this] { B_Altera->click(); });
     connect(B_Novo, &QAbstractButton::clicked, this, [this] { run([this] { B_NovoClick(); }); });
     B_Print->setEnabled(true);
 
@@ -120,12 +104,6 @@ void TF_Nivel_Lembrete::B_ExcluiClick()
         throw db::Abort();
     }
     detalhe_->ExcluiRegistro(Q_Nivel_Lembrete);
-}
-
-void TF_Nivel_Lembrete::B_PrintClick()
-{
-    Grid = DBGrid1;
-    TF_EntryGrid2::B_PrintClick();
 }
 
 void TF_Nivel_Lembrete::Q_Nivel_LembreteAfterInsert()

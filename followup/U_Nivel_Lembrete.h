@@ -30,7 +30,6 @@ public:
     void B_NovoClick();
     void B_AlteraClick() override;
     void B_ExcluiClick() override;
-    void B_PrintClick() override;
     void Q_Nivel_LembreteAfterInsert();
 
 private:

@@ -17,8 +17,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QVBoxLayout>
 
 TF_EntryGrid2::TF_EntryGrid2(QWidget* parent) : TFormBase(parent)
 {
@@ -161,6 +163,24 @@ void TF_EntryGrid2::B_PrintClick()
         print(cxGridTV, true, false, title, this);
     else if (cxGridBandTV)
         print(cxGridBandTV, true, true, title, this);
+}
+
+ui::DataGrid* TF_EntryGrid2::addRegisterGrid(db::DataSource* source, std::initializer_list<GridColumn> columns)
+{
+    auto* grid = new ui::DataGrid(this);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setReadOnly(true);
+    grid->setDataSource(source);
+    for (const GridColumn& c : columns)
+        grid->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.width).headerAlignment = Qt::AlignCenter;
+    grid->columnsChanged();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    ClientLayout->addWidget(grid, 1);
+    connect(grid, &ui::DataGrid::titleClick, this,
+            [this, grid](ui::Column& column) { run([this, grid, &column] { OnCliqueTitulo(grid, column); }); });
+    connect(grid, &ui::DataGrid::dblClick, this, [this] { B_Altera->click(); });
+    Grid = grid;
+    return grid;
 }
 
 void TF_EntryGrid2::OnCliqueTitulo(ui::DataGrid* grid, ui::Column& column)

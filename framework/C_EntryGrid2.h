@@ -6,7 +6,10 @@
 // Title clicks sort through OnCliqueTitulo; B_Print is enabled by the screen when it has a listing.
 #include "framework/FormBase.h"
 
+#include <initializer_list>
+
 namespace db {
+class DataSource;
 class Query;
 }
 namespace ui {
@@ -61,6 +64,16 @@ public:
     // Title click: sorts by the column, ascending then descending on the next click of the same title.
     void OnCliqueTitulo(ui::DataGrid* grid, ui::Column& column);
     void OnCliqueTitulo(db::Query& query, const QString& fieldName);
+
+    // The register's usual read-only grid of the source's records, added to ClientLayout: titles centred, the
+    // last column stretched, a title click sorts, a double click changes the record; it is also Grid, the
+    // listing's source.
+    struct GridColumn {
+        const char* field;
+        const char* caption;
+        int width;
+    };
+    ui::DataGrid* addRegisterGrid(db::DataSource* source, std::initializer_list<GridColumn> columns);
 
     virtual void B_AlteraClick() {}
     virtual void B_ExcluiClick() {}

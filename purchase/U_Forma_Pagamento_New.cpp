@@ -5,7 +5,6 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ToolButton.h"
 
-#include <QHeaderView>
 #include <QVBoxLayout>
 
 TF_Forma_Pagamento* F_Forma_Pagamento = nullptr;
@@ -52,26 +51,12 @@ TF_Forma_Pagamento::TF_Forma_Pagamento(QWidget* parent) : TF_EntryGrid2(parent)
     Q_Forma_Pagamento.beforePost = [this](db::Query&) { Q_Forma_PagamentoBeforePost(); };
     DS_Forma_Pagamento.setDataSet(&Q_Forma_Pagamento);
 
-    DBGrid1 = new ui::DataGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setDataSource(&DS_Forma_Pagamento);
-    const struct { const char* field; const char* caption; int width; } columns[] = {
-        {"CODIGO_FORMA_PAGAMENTO", "Código", 70},   {"DESCRICAO", "Forma de Pagamento", 260},
-        {"DESCRICAO_TIPO", "Tipo", 80},            {"DESCRICAO_DATA", "Prazo em Data", 95},
-        {"DIAS", "Dias", 60},
-    };
-    for (const auto& c : columns)
-        DBGrid1->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.width).headerAlignment =
-            Qt::AlignCenter;
-    DBGrid1->columnsChanged();
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    ClientLayout->addWidget(DBGrid1, 1);
+    DBGrid1 = addRegisterGrid(&DS_Forma_Pagamento, {{"CODIGO_FORMA_PAGAMENTO", "Código", 70},
+                                                    {"DESCRICAO", "Forma de Pagamento", 260},
+                                                    {"DESCRICAO_TIPO", "Tipo", 80},
+                                                    {"DESCRICAO_DATA", "Prazo em Data", 95},
+                                                    {"DIAS", "Dias", 60}});
     resize(620, 420);
-
-    connect(DBGrid1, &ui::DataGrid::titleClick, this,
-            [this](ui::Column& column) { run([this, &column] { OnCliqueTitulo(DBGrid1, column); }); });
-    connect(DBGrid1, &ui::DataGrid::dblClick, this, [this] { B_Altera->click(); });
     connect(B_Novo, &QAbstractButton::clicked, this, [this] { run([this] { B_NovoClick(); }); });
     B_Print->setEnabled(true);
 
@@ -104,12 +89,6 @@ void TF_Forma_Pagamento::B_ExcluiClick()
 {
     if (Q_Forma_Pagamento.active() && !Q_Forma_Pagamento.isEmpty())
         detalhe_->ExcluiRegistro(Q_Forma_Pagamento);
-}
-
-void TF_Forma_Pagamento::B_PrintClick()
-{
-    Grid = DBGrid1;
-    TF_EntryGrid2::B_PrintClick();
 }
 
 void TF_Forma_Pagamento::Q_Forma_PagamentoAfterInsert()

@@ -27,7 +27,6 @@ public:
     void B_NovoClick();
     void B_AlteraClick() override;
     void B_ExcluiClick() override;
-    void B_PrintClick() override;
     void Q_Forma_PagamentoAfterInsert();
     void Q_Forma_PagamentoBeforePost();
 

@@ -55,16 +55,14 @@ bool takeFlag(QStringList& args, const QString& name)
     return args.removeAll(QStringLiteral("--") + name) > 0;
 }
 
-QDateTime serverNow()
+QDate serverDate()
 {
     db::Query q;
     q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     q.addField(QStringLiteral("Data"), db::FieldType::DateTime);
     q.open();
-    return q.field(0).asDateTime();
+    return q.field(0).asDateTime().date();
 }
-
-QDate serverDate() { return serverNow().date(); }
 
 double number(const Options& opts, const QString& name, double fallback)
 {

@@ -16,8 +16,7 @@ namespace cli {
 // Opens "Data_Base" on the file as the user; one clear error for a missing file or an unknown user.
 std::unique_ptr<db::Database> openAs(const QString& file, const QString& user);
 
-// Now and today as the database server has it.
-QDateTime serverNow();
+// Today as the database server has it.
 QDate serverDate();
 
 // Removes "--name" from args and tells whether it was there.

@@ -6,10 +6,12 @@
 
 #include "followup/Reminders.h"
 #include "host/OrderAccess.h"
+#include "platform/db/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/db/DisplayFormat.h"
 
 #include <QTextStream>
+#include <stdexcept>
 
 namespace {
 
@@ -36,16 +38,18 @@ int run(const QStringList& arguments)
     followup::ReminderScope scope;
     scope.company = cli::number(opts, QStringLiteral("company"), 0);
     scope.supplier = cli::number(opts, QStringLiteral("supplier"), 0);
-    // One moment for the whole run: the rules' day, the reservations and what is recorded as sent.
-    QDateTime now;
+    // --today pins the one clock for everything the run does (SYSDATE included).
     if (opts.has(QStringLiteral("today")))
-        now = QDateTime(cli::date(opts, QStringLiteral("today"), {}), QTime(12, 0));
+        db::pinClock(QDateTime(cli::date(opts, QStringLiteral("today"), {}), QTime(12, 0)));
 
     auto database = cli::openAs(opts.required(QStringLiteral("db")), opts.required(QStringLiteral("user")));
     if (scope.company != 0)
         host::requireCompanyAccess(scope.company);
-    if (!now.isValid())
-        now = cli::serverNow();
+    // One moment for the whole run: the rules' day, the reservations and what is recorded as sent.
+    const QDateTime now = db::now();
+    if (!dryRun)
+        if (const QString refused = followup::reminderRightsProblem(); !refused.isEmpty())
+            throw std::runtime_error(refused.toStdString());
     QTextStream out(stdout), err(stderr);
     if (!dryRun)
         if (const int released = followup::releaseStaleReminders(now))

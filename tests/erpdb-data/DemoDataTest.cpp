@@ -143,6 +143,28 @@ TEST_F(DemoDataTest, usersHaveTheirCompaniesAndRights)
               0);
 }
 
+TEST_F(DemoDataTest, everyCompanyEscalatesAndTheShowcaseHadItsFirstReminder)
+{
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM ORVIK_FIS__EMPRESA E WHERE NOT EXISTS (SELECT 1 FROM"
+                         " ORVIK_MAT__NIVEL_LEMBRETE_FOLLOW_UP N WHERE N.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"),
+              0);
+    // Levels go 1, 2, 3... each later than the one before.
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM ORVIK_MAT__NIVEL_LEMBRETE_FOLLOW_UP N WHERE N.NIVEL > 1 AND NOT EXISTS"
+                         " (SELECT 1 FROM ORVIK_MAT__NIVEL_LEMBRETE_FOLLOW_UP P WHERE P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                         " AND P.NIVEL = N.NIVEL - 1 AND P.DIAS < N.DIAS)"),
+              0);
+    // Company 1's first level went to supplier 1 five days ago, for pending lines of orders it notes it on.
+    EXPECT_EQ(db().text("SELECT SITUACAO || NIVEL || CODIGO_FORNECEDOR FROM ORVIK_MAT__LEMBRETE_FOLLOW_UP WHERE CODIGO_EMPRESA = 1"),
+              "F11");
+    EXPECT_GT(db().count("SELECT COUNT(*) FROM ORVIK_MAT__LEMBRETE_FOLLOW_UP_ITEM WHERE ID_LEMBRETE_FOLLOW_UP = 1"), 0);
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM ORVIK_MAT__LEMBRETE_FOLLOW_UP_ITEM LI JOIN ORVIK_MAT__ITEM_COMPRA I"
+                         " ON I.ID_ITEM_COMPRA = LI.ID_ITEM_COMPRA JOIN ORVIK_MAT__ORDEM_COMPRA O"
+                         " ON O.ANO_ORDEM_COMPRA = I.ANO_ORDEM_COMPRA AND O.NUMERO_ORDEM_COMPRA = I.NUMERO_ORDEM_COMPRA"
+                         " WHERE O.DATA_BAIXA IS NOT NULL OR I.QUANTIDADE_RECEBIDA >= I.QUANTIDADE"
+                         " OR O.OBSERVACAO_FOLLOWUP NOT LIKE '%Lembrete nível 1 colocado na fila de notificações para%'"),
+              0);
+}
+
 TEST_F(DemoDataTest, dataFollowTheRulesOfTheScreens)
 {
     const std::string t = today();

@@ -2,6 +2,7 @@
 // the supplier receives, the password dialog's paths, the retries, the notification path, and the session's
 // own key list.
 #include "FollowUpFixture.h"
+#include "PdfText.h"
 #include "tests/common/PinnedClock.h"
 #include "tests/framework/Printers.h"
 #include "SmtpPeer.h"
@@ -179,18 +180,7 @@ protected:
     {
         return QDir(QDir::tempPath()).entryList({QStringLiteral("pendencias-*")}, QDir::Dirs);
     }
-    QString pdfText(const QByteArray& pdf) const
-    {
-        const QString file = dir_.filePath(QStringLiteral("recebido.pdf"));
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write(pdf);
-        f.close();
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    QString pdfText(const QByteArray& pdf) const { return followuptest::pdfText(pdf, dir_.path()); }
 
     TestCertificate cert_;
     SmtpPeer peer_;

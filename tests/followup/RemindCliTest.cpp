@@ -31,15 +31,15 @@ protected:
         db_->close();
     }
 
-    RunResult remind(const QStringList& options = {}) const
+    RunResult remind(const QStringList& options = {}, const QString& user = QStringLiteral("COMPRADOR")) const
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("FOLLOWUP_MAIL_CONNECT_TIMEOUT"), QStringLiteral("5"));
         env.remove(QStringLiteral("FOLLOWUP_NOW"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(FOLLOWUP_CLI), QStringList{"remind", "--db", databaseName(), "--user", "COMPRADOR",
-                                                           "--today", "15/06/2025"} + options);
+        p.start(QStringLiteral(FOLLOWUP_CLI),
+                QStringList{"remind", "--db", databaseName(), "--user", user, "--today", "15/06/2025"} + options);
         p.waitForFinished(120000);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
@@ -78,6 +78,14 @@ TEST_F(RemindCli, dryRunListsWhatWouldGoAndChangesNothing)
               "compras@fornecedorc.com.br (cópia gerente@beta.com.br)\n"
               "  Ordem 2025/301 (documento D301) - Parafuso: pendente 5,00 UN, previsão de entrega 10/06/2025\n"
               "5 lembrete(s) a enviar em 15/06/2025\n");
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(peer_.messages().isEmpty());
+
+    // A user who may not change orders may list them, not send them.
+    EXPECT_EQ(remind({"--dry-run"}, QStringLiteral("ESTAGIARIO")).exitCode, 0);
+    const RunResult refused = remind({}, QStringLiteral("ESTAGIARIO"));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, QStringLiteral("followup-cli remind: O usuário ESTAGIARIO não tem permissão para registrar lembretes.\n"));
     EXPECT_EQ(dump(), before);
     EXPECT_TRUE(peer_.messages().isEmpty());
 }

@@ -2,6 +2,7 @@
 // level, and what a send leaves behind: the messages read back from a real SMTP server and from the outbox,
 // the PDF read back, the history, the orders' notes and the detail's last reminder. On the file and on the
 // server alike.
+#include "PdfText.h"
 #include "ReminderFixture.h"
 #include "SmtpPeer.h"
 
@@ -11,27 +12,12 @@
 #include "platform/db/Query.h"
 #include "platform/mail/Options.h"
 
-#include <QProcess>
-
 using namespace followuptest;
 using namespace smtptest;
 
 namespace {
 
 const QDateTime kNow(QDate(2025, 6, 15), QTime(12, 0));
-
-QString pdfTextOf(const QByteArray& pdf, const QString& folder)
-{
-    const QString file = folder + QStringLiteral("/lembrete.pdf");
-    QFile f(file);
-    f.open(QIODevice::WriteOnly);
-    f.write(pdf);
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // "company/supplier/level: items" of each message.
 QStringList summary(const QList<followup::ReminderMessage>& messages)
@@ -177,7 +163,7 @@ TEST_F(ReminderSending, mailsAndQueuesExactlyTheDueLinesAndRecordsThem)
     EXPECT_TRUE(first->body.trimmed().endsWith(QStringLiteral("Compras compras@alfa.com.br")));
     ASSERT_EQ(first->attachments.size(), 1);
     EXPECT_EQ(first->attachments[0].name, QStringLiteral("PENDENCIAS.PDF"));
-    const QString pdf = pdfTextOf(first->attachments[0].content, dir_.path());
+    const QString pdf = pdfText(first->attachments[0].content, dir_.path());
     EXPECT_TRUE(pdf.contains(QStringLiteral("Relação de Entregas Pendentes")));
     for (const char* order : {"2025/101", "2025/105", "2025/106", "2025/108"})
         EXPECT_TRUE(pdf.contains(QLatin1String(order))) << order;
@@ -200,8 +186,8 @@ TEST_F(ReminderSending, mailsAndQueuesExactlyTheDueLinesAndRecordsThem)
 
     // The history: what went, when, to whom, with the message id the server saw; the failed one kept apart.
     const QStringList history = rows(QStringLiteral(
-        "SELECT L.CODIGO_FORNECEDOR || '|' || L.NIVEL || '|' || L.SITUACAO || '|' || COALESCE(L.DATA_ENVIO, '') || '|' || L.USUARIO || '|'"
-        " || (SELECT COUNT(*) FROM ORVIK_MAT__LEMBRETE_FOLLOW_UP_ITEM LI WHERE LI.ID_LEMBRETE_FOLLOW_UP = L.ID_LEMBRETE_FOLLOW_UP AND LI.ATIVO = 1)"
+        "SELECT L.CODIGO_FORNECEDOR, L.NIVEL, L.SITUACAO, L.DATA_ENVIO, L.USUARIO,"
+        " (SELECT COUNT(*) FROM ORVIK_MAT__LEMBRETE_FOLLOW_UP_ITEM LI WHERE LI.ID_LEMBRETE_FOLLOW_UP = L.ID_LEMBRETE_FOLLOW_UP AND LI.ATIVO = 1)"
         " FROM ORVIK_MAT__LEMBRETE_FOLLOW_UP L WHERE L.ID_LEMBRETE_FOLLOW_UP > 7 ORDER BY L.ID_LEMBRETE_FOLLOW_UP"));
     const QString sent = QString::number(day(2025, 6, 15) + 0.5);
     EXPECT_EQ(history, (QStringList{"200|1|E|" + sent + "|COMPRADOR|4", "200|2|E|" + sent + "|COMPRADOR|1",
@@ -246,7 +232,7 @@ TEST_F(ReminderSending, mailsAndQueuesExactlyTheDueLinesAndRecordsThem)
     ASSERT_NE(queued, nullptr);
     EXPECT_EQ(queued->rcptTos, (QStringList{"compras@fornecedorc.com.br", "gerente@beta.com.br"}));
     EXPECT_TRUE(queued->body.contains(QStringLiteral("Prezado Fornecedora C: Ordem 2025/301 (documento D301) - Parafuso: pendente 5,00 UN")));
-    EXPECT_TRUE(pdfTextOf(queued->attachments.value(0).content, dir_.path()).contains(QStringLiteral("2025/301")));
+    EXPECT_TRUE(pdfText(queued->attachments.value(0).content, dir_.path()).contains(QStringLiteral("2025/301")));
 
     // The same day again: only the refused line is due, nothing else goes twice.
     EXPECT_EQ(summary(followup::dueReminders({}, kNow.date())), QStringList{"1/201/1: 1017"});
