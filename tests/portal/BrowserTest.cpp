@@ -5,9 +5,7 @@
 #include "tests/portal/PortalFixture.h"
 #include "tests/portal/PortalProcess.h"
 
-#include "followup/U_Detalhe_Follow_Up.h"
-#include "followup/U_Follow_Up.h"
-#include "framework/NumEdit.h"
+#include "tests/portal/SupplierDetail.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ToolButton.h"
 
@@ -72,12 +70,8 @@ TEST_F(PortalBrowser, theSupplierAnswersFromTheMailAndTheBuyerAcceptsInTheDetail
         QFile::copy(screenshot, qEnvironmentVariable("FOLLOWUP_PORTAL_SCREENSHOT"));
 
     // The detail: the order with a waiting answer in bold, and the button that lists it.
-    TF_Follow_Up overview;
-    overview.Edit1->setText(QStringLiteral("105"));
-    overview.b_executaClick();
-    auto* detail = new TF_Detalhe_Follow_up();
-    F_Detalhe_Follow_up = detail;
-    overview.OpenFornecedor(true);
+    SupplierDetail screens(QStringLiteral("105"));
+    TF_Detalhe_Follow_up* detail = screens.detail;
     EXPECT_EQ(detail->B_Propostas->text(), QStringLiteral("Propostas (1)"));
     db::Query& list = detail->Q_Fornecedor;
     const int number = list.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).index();
@@ -88,10 +82,8 @@ TEST_F(PortalBrowser, theSupplierAnswersFromTheMailAndTheBuyerAcceptsInTheDetail
     ASSERT_FALSE(id.isEmpty());
     const Finished accepted = runProgram(QStringLiteral(FOLLOWUP_CLI), {"proposals", "--db", databaseName(), "--user", "COMPRADOR", "--accept", id});
     ASSERT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();
-    overview.OpenFornecedor(false);
+    screens.overview.OpenFornecedor(false);
     ASSERT_TRUE(list.locate({QStringLiteral("NUMERO_ORDEM_COMPRA")}, {11}));
     EXPECT_EQ(list.fieldByName(QStringLiteral("PREVISAO_ENTREGA")).asDateTime().date(), QDate(2025, 6, 30));
     EXPECT_EQ(detail->B_Propostas->text(), QStringLiteral("Propostas"));
-    F_Detalhe_Follow_up = nullptr;
-    delete detail;
 }

@@ -4,10 +4,8 @@
 #include "tests/portal/PortalFixture.h"
 #include "tests/common/ModalDriver.h"
 
-#include "followup/U_Detalhe_Follow_Up.h"
-#include "followup/U_Follow_Up.h"
 #include "followup/U_Propostas_Fornecedor.h"
-#include "framework/NumEdit.h"
+#include "tests/portal/SupplierDetail.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ToolButton.h"
@@ -44,12 +42,8 @@ TEST_F(ProposalsScreen, theBuyerAcceptsOneAnswerAndRejectsTheOtherWithClicks)
     confirmation.idItem = itemOf(15);
     portal::recordAnswers(link.token, {dates, confirmation});
 
-    TF_Follow_Up overview;
-    overview.Edit1->setText(QStringLiteral("105"));
-    overview.b_executaClick();
-    auto* detail = new TF_Detalhe_Follow_up();
-    F_Detalhe_Follow_up = detail;
-    overview.OpenFornecedor(true);
+    SupplierDetail screens(QStringLiteral("105"));
+    TF_Detalhe_Follow_up* detail = screens.detail;
     detail->show();
     EXPECT_EQ(detail->B_Propostas->text(), QStringLiteral("Propostas (2)"));
 
@@ -84,6 +78,4 @@ TEST_F(ProposalsScreen, theBuyerAcceptsOneAnswerAndRejectsTheOtherWithClicks)
     db::Query& list = detail->Q_Fornecedor;
     ASSERT_TRUE(list.locate({QStringLiteral("NUMERO_ORDEM_COMPRA")}, {11}));
     EXPECT_EQ(list.fieldByName(QStringLiteral("PREVISAO_ENTREGA")).asDateTime().date(), QDate(2025, 6, 30));
-    F_Detalhe_Follow_up = nullptr;
-    delete detail;
 }
