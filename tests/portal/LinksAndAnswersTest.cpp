@@ -240,8 +240,17 @@ TEST_F(SupplierProposals, aBuyerDecidesOnlyForHisCompaniesAndMayRejectWithoutTou
     const double id = answer(4, newDates(item, {{QDate(2025, 7, 1), 1}}), 102, 3);
     open(QStringLiteral("LIMITADO"));
     const QString before = writtenState();
-    EXPECT_THROW(followup::acceptProposal(id), host::OrderAccessDenied);
-    EXPECT_THROW(followup::rejectProposal(id), host::OrderAccessDenied);
+    // The file refuses by the one rights rule; the server does not even show him another company's proposal.
+    for (auto decide : {followup::acceptProposal, followup::rejectProposal}) {
+        try {
+            decide(id);
+            ADD_FAILURE() << "decided";
+        } catch (const host::OrderAccessDenied&) {
+            EXPECT_FALSE(onServer());
+        } catch (const db::DatabaseError& e) {
+            EXPECT_TRUE(onServer() && e.message().contains(QStringLiteral("não encontrada"))) << e.message().toStdString();
+        }
+    }
     EXPECT_EQ(writtenState(), before);
     open(QStringLiteral("COMPRADOR"));
     followup::rejectProposal(id);
