@@ -6,6 +6,7 @@
 #include "erpdb/SchemaParts.h"
 #include "erpdb/ServerSchema.h"
 #include "platform/db/Errors.h"
+#include "platform/db/sqlite/ConnectionState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,6 +110,10 @@ void generateDemoDatabase(const DemoOptions& o)
         demo::buildPaymentForms(ctx);
         demo::buildDistributionCases(ctx);
         ctx.report(90, QStringLiteral("Índices"));
+        // The generator writes raw doubles; the file keeps them as the server would, at their scales.
+        db::sqlite::registerDecimalFunctions(db);
+        schema::roundToScales(db);
+        schema::createScaleTriggers(db);
         schema::exec(db, schema::indexesSql());
         schema::exec(db, schema::viewsSql());
         schema::seedFixedRows(db);

@@ -149,7 +149,10 @@ private:
                 if (k.field.isEmpty() || !src->value(k.field).isNull()) k.value += 1;
             } else {
                 const QVariant v = src->value(k.field);
-                if (!v.isNull()) k.value += v.toDouble();
+                if (!v.isNull()) {
+                    k.sum.add(v.toDouble());
+                    k.value = k.sum.value();
+                }
             }
         }
     }
@@ -208,7 +211,7 @@ private:
     {
         if (r.beforePrint) r.beforePrint(r);
         for (auto& c : calcs_)
-            if (c.owner == &r && !c.calc->resetGroup) c.calc->value = 0;
+            if (c.owner == &r && !c.calc->resetGroup) c.calc->reset();
         RowSource* d = r.data;
         bool empty = true;
         if (d) {
@@ -309,7 +312,7 @@ private:
         const int startRec = run.data->recNo();
         auto body = [&] {
             for (auto& c : calcs_)
-                if (c.calc->resetGroup == &g) c.calc->value = 0;
+                if (c.calc->resetGroup == &g) c.calc->reset();
             printBand(g.header, run.report);
             runLevel(run, level + 1);
             printBand(g.footer, run.report);
