@@ -8,6 +8,7 @@
 #include "platform/db/DayNumber.h"
 #include "platform/db/DisplayFormat.h"
 #include <QDate>
+#include <tuple>
 
 namespace report {
 
@@ -282,7 +283,7 @@ private:
     struct Snapshot {
         size_t pages, cmds, bands;
         double y, pageTop;
-        std::vector<double> calcs;
+        std::vector<std::pair<double, db::DecimalSum>> calcs;
         std::pair<int, int> lastFooter;
     };
 
@@ -290,7 +291,7 @@ private:
     {
         Snapshot s{doc_.pages.size(), doc_.pages.back().commands.size(), doc_.bands.size(), y_, pageTop_, {},
                    lastFooter_};
-        for (auto& c : calcs_) s.calcs.push_back(c.calc->value);
+        for (auto& c : calcs_) s.calcs.push_back({c.calc->value, c.calc->sum});
         return s;
     }
 
@@ -302,7 +303,7 @@ private:
         y_ = s.y;
         pageTop_ = s.pageTop;
         lastFooter_ = s.lastFooter;
-        for (size_t i = 0; i < calcs_.size(); ++i) calcs_[i].calc->value = s.calcs[i];
+        for (size_t i = 0; i < calcs_.size(); ++i) std::tie(calcs_[i].calc->value, calcs_[i].calc->sum) = s.calcs[i];
     }
 
     void runGroupInstance(Run& run, int level)

@@ -325,13 +325,15 @@ TEST_F(ItemScreen, aLotRowWithoutAKnownProductIsDroppedOnLeavingItsLastColumn)
                 EXPECT_EQ(item.Q_LoteValidade.state(), db::DataSetState::Browse) << product.toString().toStdString();
                 EXPECT_EQ(item.Q_LoteValidade.recordCount(), 1) << product.toString().toStdString();
             }
+            // Opening filled in the item's unit; that change is not kept.
+            messages.answer(ui::Button::No);
             item.B_Sair->click();
             EXPECT_FALSE(item.isVisible());
         });
         s.b_modifica->click();
         s.reject();
     });
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{purchase::msg::dadosAlterados});
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__LOTE_VALIDADE WHERE ID_ITEM_COMPRA = 501"), "1");
 }
 
