@@ -117,8 +117,9 @@ TEST_F(ReportData, analyticShowsOnlyThePendingItemLines)
 // quantity and pending value.
 TEST_F(ReportData, analyticListsEachItemOfAnOrderOnItsOwn)
 {
-    exec(QStringLiteral("INSERT INTO ORVIK_MAT__ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, QUANTIDADE,"
-                        " QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) VALUES (2025, 16, 10, 3, 1, 1, 3, 1)"));
+    exec(QStringLiteral("INSERT INTO ORVIK_MAT__ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
+                        " QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO)"
+                        " VALUES (900, 2025, 16, 10, 3, 1, 1, 3, 1)"));
     db::Query q;
     followup::prepareAnalyticReport(q);
     followup::bindReport(q, {});
