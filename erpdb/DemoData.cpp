@@ -7,6 +7,7 @@
 #include "erpdb/ServerSchema.h"
 #include "platform/db/Clock.h"
 #include "platform/db/Errors.h"
+#include "platform/db/sqlite/ConnectionState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,6 +115,10 @@ void generateDemoDatabase(const DemoOptions& o)
         demo::buildDistributionCases(ctx);
         demo::buildReminderHistory(ctx);
         ctx.report(90, QStringLiteral("Índices"));
+        // The generator writes raw doubles; the file keeps them as the server would, at their scales.
+        db::sqlite::registerDecimalFunctions(db);
+        schema::roundToScales(db);
+        schema::createScaleTriggers(db);
         schema::exec(db, schema::indexesSql());
         schema::exec(db, schema::triggersSql());
         schema::exec(db, schema::viewsSql());

@@ -113,13 +113,8 @@ std::map<std::string, Column> columnsOf(sqlite3* db, const std::string& table)
 // a change that is not (a renamed or retyped column) gets its own step keyed by version.
 void addMissingColumns(sqlite3* db)
 {
-    sqlite3* ref = nullptr;
-    if (sqlite3_open(":memory:", &ref) != SQLITE_OK) {
-        sqlite3_close(ref);
-        throw db::DatabaseError(QStringLiteral("Não foi possível abrir o banco de referência do esquema."));
-    }
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(ref, sqlite3_close);
-    exec(ref, tablesSql());
+    const ReferenceDatabase guard = referenceDatabase();
+    sqlite3* ref = guard.get();
 
     std::set<std::string> tables;
     {
@@ -150,6 +145,8 @@ void runVersionSteps(sqlite3* /*db*/, int /*fromVersion*/) {}
 void buildAll(sqlite3* db)
 {
     exec(db, tablesSql());
+    roundToScales(db);
+    createScaleTriggers(db);
     createServerTables(db);
     exec(db, indexesSql());
     exec(db, triggersSql());
@@ -160,6 +157,18 @@ void buildAll(sqlite3* db)
 }
 
 } // namespace
+
+ReferenceDatabase referenceDatabase()
+{
+    sqlite3* ref = nullptr;
+    if (sqlite3_open(":memory:", &ref) != SQLITE_OK) {
+        sqlite3_close(ref);
+        throw db::DatabaseError(QStringLiteral("Não foi possível abrir o banco de referência do esquema."));
+    }
+    ReferenceDatabase guard(ref, sqlite3_close);
+    exec(ref, tablesSql());
+    return guard;
+}
 
 void seedFixedRows(sqlite3* db)
 {

@@ -11,7 +11,7 @@ namespace erpdb {
 // Marks a file as ours (PRAGMA application_id, "ORVK").
 constexpr int kApplicationId = 0x4F52564B;
 // Bumped whenever the schema changes; older files are upgraded by checkSchema.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 2;   // 2: measures kept at their NUMBER(p,s) scale; reminders, measures, portal
 
 // Creates the whole schema (tables, the server-side objects' tables, indexes, views, sequences, DUAL)
 // in one transaction (a savepoint when one is already open) and stamps the current version.

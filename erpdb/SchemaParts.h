@@ -1,6 +1,8 @@
 #pragma once
 // Pieces of the ERP schema, used by createSchema/checkSchema and by the demo-data generator (which builds
 // the tables, loads the data and only then builds the indexes). Not for use outside erpdb.
+#include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -25,6 +27,23 @@ struct SequenceSource {
     const char* column;
 };
 const std::vector<SequenceSource>& sequences();
+
+// An in-memory database holding tablesSql(): the current tables to compare a file with.
+using ReferenceDatabase = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+ReferenceDatabase referenceDatabase();
+
+// The measure columns declared REAL(p,s) in tablesSql(): the ERP's NUMBER(p,s) (SchemaScales.cpp).
+struct ScaledColumn {
+    std::string table;    // OWNER__NAME
+    std::string column;
+    int precision;
+    int scale;
+};
+const std::vector<ScaledColumn>& scaledColumns();
+// Triggers that round every value written to those columns to the column's scale.
+void createScaleTriggers(sqlite3* db);
+// Rounds the values already stored (a file built before the scales, a generator's raw inserts).
+void roundToScales(sqlite3* db);
 
 // Inserts the DUAL row and one ORACLE_SEQUENCES row per sequence (missing ones only).
 void seedFixedRows(sqlite3* db);

@@ -1,6 +1,7 @@
 // A database file copied onto a PostgreSQL server, table by table with COPY, in one transaction.
 #include "erpdb/ServerCopy.h"
 
+#include "erpdb/SchemaParts.h"
 #include "erpdb/ServerObjectsPostgres.h"
 
 #include "platform/db/DayNumber.h"
@@ -147,6 +148,15 @@ std::vector<Column> columnsOf(sqlite3* db, const QString& table)
     Query q(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
     while (q.step())
         out.push_back(columnOf(q.text(1), q.text(2), q.integer(3) != 0, q.text(4), int(q.integer(5))));
+    // A measure of the ERP is a NUMBER(p,s) on the server too, which keeps its values at the scale; the
+    // scales come from the current schema, so a file of an older version gets them as well.
+    for (const schema::ScaledColumn& sc : schema::scaledColumns()) {
+        if (QString::fromStdString(sc.table).compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (Column& c : out)
+            if (c.kind == Kind::Number && c.name.compare(QString::fromStdString(sc.column), Qt::CaseInsensitive) == 0)
+                c.serverType = QStringLiteral("numeric(%1,%2)").arg(sc.precision).arg(sc.scale);
+    }
     return out;
 }
 

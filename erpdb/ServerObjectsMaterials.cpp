@@ -3,6 +3,7 @@
 // Dates are day numbers; "on a date" means up to the end of that day, whatever its time part.
 #include "erpdb/ServerObjectsInternal.h"
 #include "erpdb/ServerObjectsSql.h"
+#include "platform/db/Number.h"
 #include "platform/db/sqlite/ConnectionState.h"
 #include <cmath>
 #include <limits>
@@ -150,15 +151,16 @@ QVariant incluirDistribuicaoCompra(sqlite3* db, sqlite3_value** a)
         double percentual;
     };
     std::vector<Line> lines;
-    double sum = 0;
+    db::DecimalSum percentages;
     Stmt rows(db, "SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL FROM ORVIK_GER__TABELA_RATEIO_ITEM"
                   " WHERE ID_TABELA_RATEIO = ?1 ORDER BY SEQUENCIA");
     rows.bind(1, table);
     while (rows.step()) {
         lines.push_back({rows.isNull(0) ? QVariant() : QVariant(rows.toInt(0)),
                          rows.isNull(1) ? QVariant() : QVariant(rows.toInt(1)), rows.toDouble(2)});
-        sum += rows.toDouble(2);
+        percentages.add(rows.toDouble(2));
     }
+    const double sum = percentages.value();
     if (lines.empty())
         raiseApplicationError(20203, QStringLiteral("A tabela de rateio %1 não tem itens.").arg(table));
     if (std::fabs(sum - 100.0) > 0.005)
@@ -174,8 +176,10 @@ QVariant incluirDistribuicaoCompra(sqlite3* db, sqlite3_value** a)
                  " VALUES (?1, ?2, ?3, ?4, ?5)");
     double given = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const double valor = i + 1 == lines.size() ? std::round((total - given) * 100.0) / 100.0
-                                                   : std::round(total * lines[i].percentual) / 100.0;
+        // Cents as the server rounds them (half away from zero on the decimal value); the last row takes
+        // what the others left.
+        const double valor = i + 1 == lines.size() ? db::roundHalfAway(total - given, db::scale::money)
+                                                   : db::roundHalfAway(total * lines[i].percentual / 100, db::scale::money);
         given += valor;
         ins.bind(1, nextSequenceValue(db, "ORVIK_MAT.SQ_ITEM_COMPRA_CUSTO"))
             .bindValue(2, a[1])

@@ -109,6 +109,8 @@ QStringList supplierTotalsSql()
         "                          AND I.CODIGO_MATERIAL = DECODE(:MATERIAL, 0, I.CODIGO_MATERIAL, :MATERIAL))",
         "       ) X",
         " GROUP BY X.CODIGO_FORNECEDOR, X.RAZAO_SOCIAL, X.CIDADE, X.FONE, X.FAX",
+        // A listing ends its order with the row's key, so both engines list the same rows alike.
+        " ORDER BY X.CODIGO_FORNECEDOR",
     });
     return sql;
 }
@@ -224,6 +226,7 @@ QStringList supplierOrdersSql()
                  QStringLiteral("HAVING :BAIXADOS  = 1 AND (O.DATA_BAIXA IS NOT NULL OR SUM(%1) >= SUM(I.QUANTIDADE))")
                      .arg(received));
     sql << QStringLiteral("       ) Q");
+    sql << QStringLiteral(" ORDER BY Q.ANO_ORDEM_COMPRA, Q.NUMERO_ORDEM_COMPRA");
     return sql;
 }
 
@@ -258,7 +261,7 @@ QStringList orderItemsSql()
         "   AND I.APROVADO = 1",
         "   AND M.CODIGO_MATERIAL   = DECODE(:CODIGO_MATERIAL,0,M.CODIGO_MATERIAL,:CODIGO_MATERIAL)",
         "   /* Filter */",
-        " ORDER BY M.Nome",
+        " ORDER BY M.Nome, I.ID_ITEM_COMPRA",
     });
 }
 

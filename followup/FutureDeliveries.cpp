@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/Number.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 
@@ -161,9 +162,9 @@ QString deliveryDateProblem(const QDate& date)
 
 bool deliveryFits(double stored, double ordered, double quantity, std::optional<double> oldQuantity)
 {
-    const double total = stored + quantity - oldQuantity.value_or(0);
-    // Quantities carry four decimals; a sum that only passes by rounding noise still fits.
-    return total <= ordered + 1e-9;
+    // Compared at the quantities' scale, as the stored values are: binary noise neither refuses a sum
+    // that fits nor lets through one that is a unit of the last decimal over.
+    return db::compareAtScale(stored + quantity - oldQuantity.value_or(0), ordered, db::scale::quantity) <= 0;
 }
 
 void writeDelivery(host::Right kind, double idItemCompra, double quantity, std::optional<double> oldQuantity, bool check,

@@ -26,14 +26,28 @@ QStringList pendingOrdersSql(int itemKey)
         : QStringLiteral("   AND EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA IK WHERE IK.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA"
                          " AND IK.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA AND IK.ID_ITEM_COMPRA IN"
                          " (SELECT NUMERO FROM ORVIK.CLAUSULA_IN WHERE CHAVE = %1))").arg(itemKey);
-    QStringList out;
+    const QStringList detail = supplierOrdersSql();
+    // The open orders' pending value is the overdue ones': no discounts, no rounding.
+    QString overduePending;
     int group = 0;
-    for (const QString& line : supplierOrdersSql()) {
+    for (const QString& line : detail) {
+        if (line.startsWith(QLatin1String("--")))
+            ++group;
+        if (group == 2 && line.endsWith(QLatin1String(" VALOR_PENDENTE,")))
+            overduePending = line;
+    }
+    QStringList out;
+    group = 0;
+    for (const QString& line : detail) {
         if (line.startsWith(QLatin1String("--")))
             ++group;
         // Only the open orders keep the material filter.
         if (group > 1 && line.trimmed().startsWith(QLatin1String("WHERE M.CODIGO_MATERIAL"))) {
             out << QStringLiteral(" WHERE 1 = 1");
+            continue;
+        }
+        if (group == 1 && line.endsWith(QLatin1String(" VALOR_PENDENTE,")) && !overduePending.isEmpty()) {
+            out << overduePending;
             continue;
         }
         out << line;
@@ -51,10 +65,29 @@ void preparePendingOrders(db::Query& q, int itemKey)
 
 QStringList pendingItemsSql()
 {
+    // The item totals with IPI, without discounts and without rounding.
+    const QString total = QStringLiteral("       I.VALOR_TOTAL * (1 + NVL(I.PERCENTUAL_IPI,0)/100) * :VALOR_CONVERSAO VALOR_TOTAL,");
+    const QString indexTotal = QStringLiteral("       I.VALOR_TOTAL * (1 + NVL(I.PERCENTUAL_IPI,0)/100) TOTAL_INDICE,");
     QStringList out;
+    QString skipTo;   // the end of an expression being replaced
     for (const QString& line : orderItemsSql()) {
+        if (!skipTo.isEmpty()) {
+            if (line.endsWith(skipTo))
+                skipTo.clear();
+            continue;
+        }
         if (line.contains(QLatin1String("DECODE(:CODIGO_MATERIAL")))
             continue;
+        if (line.startsWith(QLatin1String("       ROUND(I.VALOR_TOTAL * (1 + NVL(I.PERCENTUAL_IPI,0)/100)"))) {
+            out << total;
+            skipTo = QStringLiteral(" VALOR_TOTAL,");
+            continue;
+        }
+        if (line == QLatin1String("       I.VALOR_TOTAL * (1 + NVL(I.PERCENTUAL_IPI,0)/100)")) {
+            out << indexTotal;
+            skipTo = QStringLiteral(" TOTAL_INDICE,");
+            continue;
+        }
         out << line;
         if (line.startsWith(QLatin1String("SELECT /*PRG#1590*/")))
             out << QStringLiteral("       CASE WHEN I.QUANTIDADE - I.QUANTIDADE_RECEBIDA > 0 THEN 1 ELSE 0 END ITEM_PENDENTE,");

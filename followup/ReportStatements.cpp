@@ -133,17 +133,18 @@ QStringList analyticReportSql()
             QStringLiteral("       O.VALOR_TOTAL * %1 VALOR_TOTAL,").arg(kFactor),
             QStringLiteral("       %1 ATRASO,").arg(kDelay),
             QStringLiteral("       SUM(I.QUANTIDADE) QUANTIDADE_PENDENTE,"),
-            QStringLiteral("       O.DATA_BAIXA"),
+            QStringLiteral("       O.DATA_BAIXA, I.ID_ITEM_COMPRA"),
         };
     };
-    // One row per item line of an order: the pending test applies to each line.
+    // One row per approved item of an order, grouped by the item's key: two identical lines of one order
+    // stay two rows, each with its own received quantity and total, and the pending test applies to each.
     const QString itemGroup = kOrderGroup + QStringLiteral(
-        ",\n          M.NOME, I.QUANTIDADE, NVL(I.CODIGO_UNIDADE_MEDIDA, M.CODIGO_UNIDADE_MEDIDA), I.VALOR_UNITARIO,\n"
+        ",\n          I.ID_ITEM_COMPRA, M.NOME, I.QUANTIDADE, NVL(I.CODIGO_UNIDADE_MEDIDA, M.CODIGO_UNIDADE_MEDIDA), I.VALOR_UNITARIO,\n"
         "          I.VALOR_TOTAL * NVL(I.PERCENTUAL_IPI,0)/100, I.VALOR_TOTAL * (1 + NVL(I.PERCENTUAL_IPI,0)/100)");
     QStringList sql = outer();
     sql << overdueAndOpen(select, {itemGroup});
     sql << QStringLiteral("       ) TMP");
-    sql << QStringLiteral(" ORDER BY CODIGO_EMPRESA, NOME_FORNECEDOR, SITUACAO, ORDEM_COMPRA, MATERIAL");
+    sql << QStringLiteral(" ORDER BY CODIGO_EMPRESA, NOME_FORNECEDOR, SITUACAO, ORDEM_COMPRA, MATERIAL, ID_ITEM_COMPRA");
     return sql;
 }
 
@@ -154,8 +155,19 @@ void declare(db::Query& q, std::initializer_list<const char*> dates, std::initia
     // Fields read through the union: their types come from here, not from the first row.
     for (const char* f : dates)
         q.addField(QString::fromLatin1(f), db::FieldType::Date);
-    for (const char* f : numbers)
-        q.addField(QString::fromLatin1(f), db::FieldType::Float);
+    // Numbers carry the layouts' patterns, so an export shows them at the scale the report prints them.
+    for (const char* f : numbers) {
+        const QString name = QString::fromLatin1(f);
+        db::Field& field = q.addField(name, db::FieldType::Float);
+        if (name == QLatin1String("CODIGO_EMPRESA"))
+            field.displayFormat = QStringLiteral("0");
+        else if (name == QLatin1String("ATRASO"))
+            field.displayFormat = QStringLiteral("#,0");
+        else if (name == QLatin1String("VALOR_UNITARIO"))
+            field.displayFormat = QStringLiteral("#,0.000000");
+        else
+            field.displayFormat = QStringLiteral("#,0.00;-#,0.00");
+    }
 }
 
 // What exports show as the columns' titles; `columns` are the statement's own.

@@ -1,6 +1,7 @@
 #include "followup/WriteOff.h"
 #include "host/OrderAccess.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Number.h"
 #include "platform/db/Query.h"
 
 namespace followup {
@@ -42,7 +43,8 @@ Standing standing(const OrderKey& order)
         return Standing::Unlisted;
     if (!q.fieldByName(QStringLiteral("DATA_BAIXA")).isNull())
         return Standing::WrittenOff;
-    return q.fieldByName(QStringLiteral("RECEBIDA")).asFloat() < q.fieldByName(QStringLiteral("QUANTIDADE")).asFloat()
+    return db::compareAtScale(q.fieldByName(QStringLiteral("RECEBIDA")).asFloat(),
+                              q.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), db::scale::quantity) < 0
         ? Standing::Pending
         : Standing::Received;
 }

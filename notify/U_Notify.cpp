@@ -94,6 +94,7 @@ TF_Notify::TF_Notify(QWidget* parent) : TF_Single_Form5(parent)
     name.width = 260;
     ui::Column& address = g->addColumn(QStringLiteral("EMAIL"), QStringLiteral("e-mail"));
     address.width = 260;
+    address.editor = ui::Column::Editor::Memo;
     g->columnsChanged();
     recipients->addWidget(grdDestinatario, 1);
     auto* side = new QVBoxLayout;

@@ -3,10 +3,10 @@
 
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Field.h"
+#include "platform/db/Number.h"
 #include "platform/db/Query.h"
 
 #include <QLocale>
-#include <cfenv>
 #include <cmath>
 
 namespace purchase::distrib {
@@ -114,21 +114,9 @@ QStringList commitmentSql(CommitmentCheck check, const QString& match, bool look
     return sql;
 }
 
-// Rounds to whole cents, halves to the even cent.
-double centsHalfEven(double v)
-{
-    const int mode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(v * 100.0) / 100.0;
-    std::fesetround(mode);
-    return r;
-}
-
-// Rounds to two decimals, halves away from zero.
-double round2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
+// Cents of a decimal amount (the binary noise of v * 100 would move 1.005 to 1.00).
+double centsHalfEven(double v) { return db::roundHalfEven(v, db::scale::money); }
+double round2(double v) { return db::roundHalfAway(v, db::scale::money); }
 
 } // namespace
 
@@ -327,7 +315,7 @@ QString plainNumber(double v)
 
 bool sumMatchesTotal(double valorTotal, double somaArredondada)
 {
-    const double t = round2(round2(valorTotal * 100.0) / 100.0);
+    const double t = round2(valorTotal);
     return plainNumber(somaArredondada) == plainNumber(t);
 }
 

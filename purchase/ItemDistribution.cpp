@@ -3,6 +3,7 @@
 #include "purchase/PurchaseLookup.h"
 #include "purchase/SqlLines.h"
 #include "purchase/U_DistribuicaoUtilizacao.h"
+#include "purchase/OrderSums.h"
 
 #include "host/OrderAccess.h"
 #include "host/U_Funcoes.h"
@@ -210,20 +211,8 @@ TDistribuicaoItem::TDistribuicaoItem(QWidget* parent) : QGroupBox(QStringLiteral
     Q_Distrib.beforePost = [this](db::Query& q) { Q_DistribBeforePost(q); };
     DS_Distrib.setDataSet(&Q_Distrib);
 
-    // The item's total against its rows, both as stored. A plain UNION would fold two rows of the same
-    // amount into one.
     Q_TotalDistrib.name = QStringLiteral("Q_TotalDistrib");
-    Q_TotalDistrib.setSql(lines({
-        "SELECT /*PRG #1507*/ SUM(NVL(X.VALOR_A_DISTRIBUIR,0) - NVL(X.VALOR_DISTRIBUIDO,0)) VALOR_A_DISTRIBUIR,",
-        "       SUM(NVL(X.VALOR_DISTRIBUIDO,0)) VALOR_DISTRIBUIDO",
-        "  FROM (SELECT 0 VALOR_A_DISTRIBUIR, NVL(IT_C.VALOR,0) VALOR_DISTRIBUIDO",
-        "          FROM ORVIK_MAT.ITEM_COMPRA_CUSTO IT_C",
-        "         WHERE IT_C.ID_ITEM_COMPRA = :ID_ITEM_COMPRA",
-        "        UNION ALL",
-        "        SELECT NVL(IT.VALOR_TOTAL,0) VALOR_A_DISTRIBUIR, 0 VALOR_DISTRIBUIDO",
-        "          FROM ORVIK_MAT.ITEM_COMPRA IT",
-        "         WHERE IT.ID_ITEM_COMPRA = :ID_ITEM_COMPRA) X",
-    }));
+    Q_TotalDistrib.setSql(purchase::distributionTotalsSql());
     Q_TotalDistrib.afterOpen = [](db::Query& q) {
         for (const char* f : {"VALOR_A_DISTRIBUIR", "VALOR_DISTRIBUIDO"})
             q.fieldByName(QString::fromLatin1(f)).displayFormat = QString::fromLatin1(kMoney);
@@ -419,13 +408,7 @@ void TDistribuicaoItem::SpeedButton2Click()
 void TDistribuicaoItem::requireSumMatches(double total)
 {
     db::Query q;
-    q.setSql(lines({
-        "SELECT /*PRG #1503*/ TO_CHAR(NVL(SUM(valor),0), 'FM999G999G990D00', 'NLS_NUMERIC_CHARACTERS = '',.''')"
-        " valor_formatado,",
-        "       ROUND(NVL(SUM(valor),0), 2) valor",
-        "  FROM ORVIK_MAT.ITEM_COMPRA_CUSTO",
-        " WHERE ID_ITEM_COMPRA = :ID_ITEM_COMPRA",
-    }));
+    q.setSql(purchase::distributionSumSql());
     q.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(itemId());
     q.open();
     if (!distrib::sumMatchesTotal(total, q.fieldByName(QStringLiteral("valor")).asFloat())) {

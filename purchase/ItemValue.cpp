@@ -24,6 +24,4 @@ double sizeGradeItemTotal(const ItemValues& v)
     return v.quantidade * (p + p * v.percentualIpi / 100);
 }
 
-bool lotTotalMatches(double convertedLotTotal, double quantity) { return convertedLotTotal == quantity; }
-
 } // namespace purchase

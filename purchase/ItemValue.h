@@ -21,8 +21,4 @@ double itemTotal(const ItemValues& v);
 // Size-grade items have no surcharge: the discounted price plus IPI, times the quantity.
 double sizeGradeItemTotal(const ItemValues& v);
 
-// Whether the lots of an item cover its quantity: the lot total, already converted to the material's unit,
-// must equal the item's quantity exactly.
-bool lotTotalMatches(double convertedLotTotal, double quantity);
-
 } // namespace purchase

@@ -3,6 +3,7 @@
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/U_Compra_Direta_Altera_Item.h"
 #include "purchase/U_Compra_Direta_Altera_Pagamento.h"
+#include "purchase/OrderSums.h"
 
 #include "framework/U_PesquisaGlobal.h"
 #include "host/OrderAccess.h"
@@ -63,10 +64,7 @@ ui::DBLabel* boldText(const char* name, QWidget* parent)
 {
     auto* l = new ui::DBLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setFont(ui::captionFont());
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, ui::colors::navy());
-    l->setPalette(p);
+    ui::setCaptionLook(l);
     return l;
 }
 
@@ -630,16 +628,11 @@ void TF_Compra_Direta_Altera::FormCloseQuery(bool& CanClose)
     // The schedule's percentages are checked whether or not the screen closes.
     if (Q_Pagamento_Ordem.active() && !Q_Pagamento_Ordem.isEmpty()) {
         db::Query q;
-        q.setSql(QStringList{
-            QStringLiteral("select /*PRG #1506*/ SUM(percentual_pagamento) total_percentual"),
-            QStringLiteral("  from orvik_mat.v_pagamento_ordem"),
-            QStringLiteral(" where numero_ordem_compra = :numero_ordem"),
-            QStringLiteral("   and ano_ordem_compra = :ano_ordem"),
-        });
+        q.setSql(purchase::scheduleTotalSql());
         q.paramByName(QStringLiteral("numero_ordem")).setAsFloat(Q_Pagamento_Ordem.paramByName(QStringLiteral("NUMERO_ORDEM")).value().toDouble());
         q.paramByName(QStringLiteral("ano_ordem")).setAsFloat(Q_Pagamento_Ordem.paramByName(QStringLiteral("ANO_ORDEM")).value().toDouble());
         q.open();
-        if (q.fieldByName(QStringLiteral("total_percentual")).asFloat() != 100)
+        if (!purchase::scheduleComplete(q.fieldByName(QStringLiteral("total_percentual")).asFloat()))
             ui::MessageDlg(purchase::msg::percentualPagamento, ui::MsgKind::Information, ui::Buttons::OK);
     }
     if (failure)

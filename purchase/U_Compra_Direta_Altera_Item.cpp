@@ -5,6 +5,7 @@
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/SqlLines.h"
 #include "purchase/U_Compra_Direta_Altera.h"
+#include "purchase/OrderSums.h"
 
 #include "framework/U_PesquisaGlobal.h"
 #include "host/OrderAccess.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <iterator>
 #include <memory>
 
 TF_Compra_Direta_Altera_Item* F_Compra_Direta_Altera_Item = nullptr;
@@ -141,6 +144,11 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
             grid->addWidget(new QLabel(QStringLiteral("%"), pnitem), row, 2);
         ++row;
     }
+    // The application type is placed first but reached last.
+    QWidget* order[] = {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit8, DBEdit7,
+                        rgAplicacao->button(0), rgAplicacao->button(1)};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     grid->addWidget(new QLabel(QStringLiteral("Valor Total"), pnitem), row, 0);
     grid->addWidget(text(DBText2, "DBText2", "VALOR_TOTAL"), row++, 1, 1, 3);
     grid->setColumnStretch(3, 1);
@@ -171,6 +179,13 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
     DBGrid1->addColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Qtde"), 90);
     DBGrid1->addColumn(QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 100);
     DBGrid1->addColumn(QStringLiteral("REFERENCIA"), QStringLiteral("Referência"), 100);
+    // Leaving the last column ("Referência") for another column of the row.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                if (before.isValid() && before.column() == DBGrid1->columnCount() - 1 && now.row() == before.row()
+                    && now.column() != before.column())
+                    run([this] { DBGrid1ReferenciaExit(); });
+            });
     lotsPage->addWidget(DBGrid1, 0, 0, 4, 1);
     auto side = [&](ui::ToolButton*& b, const char* name, const char* caption, const char* hint, int at) {
         b = new ui::ToolButton(QString::fromUtf8(caption), TabSheet2);
@@ -245,8 +260,11 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
         const QVariant product =
             GetValorCampo(QStringLiteral("orvik_ven.produto"), QStringLiteral("sequencial_produto"),
                           QStringLiteral("codigo_produto"), QString(), q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).value());
-        if (product.isNull())
+        // A lot whose product is not found is discarded, not left pending.
+        if (product.isNull()) {
+            q.cancel();
             throw db::Abort();
+        }
         q.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setValue(product);
     };
     // Each lot change is written at once; the item it belongs to is already stored.
@@ -263,12 +281,7 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
     DS_LoteValidade.setDataSet(&Q_LoteValidade);
 
     Q_TotalLote.name = QStringLiteral("Q_TotalLote");
-    Q_TotalLote.setSql(lines({
-        "SELECT /*PRG #1507*/ SUM(ORVIK_VEN.PKG_CONTA_CORRENTE_PRODUTO.QUANTIDADE_CONVERTIDA(SEQUENCIAL_PRODUTO,"
-        "QUANTIDADE)) QUANTIDADE",
-        "  FROM ORVIK_MAT.LOTE_VALIDADE",
-        " WHERE ID_ITEM_COMPRA = :ID_ITEM_COMPRA",
-    }));
+    Q_TotalLote.setSql(purchase::lotTotalSql());
 
     // --- events -----------------------------------------------------------------------------------------
     ui::setOnExit(DBEdit1, [this] { DBEdit1Exit(); });
@@ -560,6 +573,22 @@ void TF_Compra_Direta_Altera_Item::B_NovoClick()
         ~Reset() { flag = false; }
     } reset{checkDistributionOnSave_};
     TF_DetailGrid2::B_NovoClick();
+}
+
+void TF_Compra_Direta_Altera_Item::DBGrid1ReferenciaExit()
+{
+    if (!Q_LoteValidade.active() || Q_LoteValidade.isEmpty())
+        return;
+    const bool pending = Q_LoteValidade.state() == db::DataSetState::Edit || Q_LoteValidade.state() == db::DataSetState::Insert;
+    if (Q_LoteValidade.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString().isEmpty()) {
+        if (Q_LoteValidade.state() == db::DataSetState::Insert)
+            Q_LoteValidade.cancel();
+        else
+            Q_LoteValidade.remove();
+        throw db::Abort();
+    }
+    if (pending)
+        Q_LoteValidade.post();
 }
 
 void TF_Compra_Direta_Altera_Item::postPendingLot()

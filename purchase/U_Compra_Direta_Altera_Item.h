@@ -65,6 +65,9 @@ public:
     void b_AdicionaClick();
     void b_ModificaClick();
     void b_ExcluiClick();
+    // Leaving the lot grid's last column: a row without product is deleted (and the action stops), any
+    // other pending row is posted.
+    void DBGrid1ReferenciaExit();
     // Refuses (message, item back in edit, abort) when the converted lot total is not the item's quantity.
     void VerificaTotalLote();
 

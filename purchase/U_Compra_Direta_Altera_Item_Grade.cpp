@@ -6,6 +6,7 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "host/U_Funcoes.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Number.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBLabel.h"
 #include "platform/ui/DataGrid.h"
@@ -224,7 +225,6 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
     connect(b_material, &QAbstractButton::clicked, this, [this] { run([this] { b_materialClick(); }); });
     for (ui::DBEdit* e : {DBEdit11, DBEdit2, DBEdit3, DBEdit4, DBEdit5})
         ui::setOnExit(e, [this] { Calcula_Valor_Total(); });
-    ui::setOnEnter(DBEdit11, [this] { run([this] { Panel2Enter(); }); });
     ui::setOnKeyDown(DBGrid1, [this](QKeyEvent& e) {
         bool used = false;
         run([&] { used = DBGrid1KeyPress(e); });
@@ -235,11 +235,15 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
                 if (now.column() != before.column())
                     run([this] { DBGrid1ColEnter(); });
             });
-    // Leaving the lines (not for the grid's own cell editor) posts the pending line.
+    // Leaving the lines (not for the grid's own cell editor) posts the pending line; entering the price
+    // panel, through any of its controls, proposes the lines' average price.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
         const auto inLines = [this](QWidget* w) { return w && (w == DBGrid1 || DBGrid1->isAncestorOf(w)); };
         if (inLines(before) && !inLines(now) && now && now->window() == this)
             run([this] { DBGrid1Exit(); });
+        const auto inPrices = [this](QWidget* w) { return w && Panel2->isAncestorOf(w); };
+        if (inPrices(now) && !inPrices(before) && now->window() == this)
+            run([this] { Panel2Enter(); });
     });
     connect(b_exclui, &QAbstractButton::clicked, this, [this] { run([this] { b_excluiClick(); }); });
     connect(b_executa_produto, &QAbstractButton::clicked, this, [this] { run([this] { b_executa_produtoClick(); }); });
@@ -346,10 +350,8 @@ void TF_Compra_Direta_Altera_Item_Grade::Reconstitui_Grid()
 
 void TF_Compra_Direta_Altera_Item_Grade::showStockPeriod()
 {
-    // The stock figures open on the last 30 days; the period edits show that period until the buyer types
-    // another one.
-    if (!AdrockDateTimeEdit1->date().isNull() || !AdrockDateTimeEdit2->date().isNull())
-        return;
+    // The stock figures open on the last 30 days whenever the sizes are prepared (a material entered or
+    // changed); the period edits show the period the figures are of, not one typed for another material.
     db::Query& stock = owner_->Q_Estoque_Produto;
     AdrockDateTimeEdit1->setDate(stock.paramByName(QStringLiteral("data_inicial")).value().toDate());
     AdrockDateTimeEdit2->setDate(stock.paramByName(QStringLiteral("data_final")).value().toDate());
@@ -435,7 +437,7 @@ void TF_Compra_Direta_Altera_Item_Grade::b_excluiClick()
         return;
     const double lineTotal = g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).asFloat();
     const auto adjust = [this](double by) {
-        owner_->quantidadeTotalGrade += by;
+        owner_->quantidadeTotalGrade = db::roundHalfAway(owner_->quantidadeTotalGrade + by, db::scale::quantity);
         if (editing(*MainTable))
             MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(owner_->quantidadeTotalGrade);
     };

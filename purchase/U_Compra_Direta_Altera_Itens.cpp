@@ -9,6 +9,7 @@
 #include "host/U_Funcoes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Number.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/Messages.h"
@@ -141,14 +142,20 @@ void TF_Compra_Direta_Altera::Q_Item_CompraAfterInsert()
     const QVariant approval = GetConfiguracao(QStringLiteral("utiliza_aprovacao_ordem_compra"));
     set("APROVADO", !approval.isNull() && approval.toDouble() == 0 ? QVariant(1) : QVariant());
     Q_Estoque_Produto.close();
-    if (itemEditor_)
-        itemEditor_->reopenDistributionTotal();
+    // The new item's distribution totals are only shown; failing to read them must not stop the insert.
+    try {
+        if (itemEditor_)
+            itemEditor_->reopenDistributionTotal();
+    } catch (...) {
+    }
 }
 
 void TF_Compra_Direta_Altera::Q_Item_CompraBeforePost()
 {
-    const QVariant compraGrade = GetConfiguracao(QStringLiteral("compra_grade"));
-    purchase::computeItemTotal(Q_Item_Compra, !compraGrade.isNull() && compraGrade.toDouble() == 1);
+    // The total is stored as the screen editing the item shows it: the size-grade screen's rule (no
+    // surcharge) while it runs the operation, the item screen's (with the surcharge) otherwise, whatever
+    // COMPRA_GRADE says; a plain item under COMPRA_GRADE = 1 would otherwise lose its surcharge on saving.
+    purchase::computeItemTotal(Q_Item_Compra, gradeScreen != nullptr);
 
     db::Query user;
     user.setSql(QStringLiteral("SELECT trim(user) CODIGO FROM DUAL "));
@@ -225,7 +232,8 @@ void TF_Compra_Direta_Altera::Q_Item_Compra_GradeBeforePost()
     const double previous = g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).asFloat();
     const double total = g.fieldByName(QStringLiteral("TIPO")).asFloat() == 1 ? 0.0 : quantity * check.count;
     g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).setValue(total);
-    quantidadeTotalGrade = quantidadeTotalGrade - previous + total;
+    // The running sum is kept at the quantities' scale, as the lines it adds up are stored.
+    quantidadeTotalGrade = db::roundHalfAway(quantidadeTotalGrade - previous + total, db::scale::quantity);
     if (editing(Q_Item_Compra))
         Q_Item_Compra.fieldByName(QStringLiteral("QUANTIDADE")).setValue(quantidadeTotalGrade);
 }

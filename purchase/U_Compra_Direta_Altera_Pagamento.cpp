@@ -58,7 +58,7 @@ TF_Compra_Direta_Altera_Pagamento::TF_Compra_Direta_Altera_Pagamento(QWidget* pa
     lblDescricao->setObjectName(QStringLiteral("lblDescricao"));
     lblDescricao->setDataSource(lines);
     lblDescricao->setDataField(QStringLiteral("DESCRICAO_FORMA_PAGAMENTO"));
-    lblDescricao->setFont(ui::captionFont());
+    ui::setCaptionLook(lblDescricao);
     lblDescricao->setMinimumWidth(260);
     forma->addWidget(lblDescricao, 1);
     form->addRow(QStringLiteral("Forma Pagamento"), forma);

@@ -2,6 +2,7 @@
 // line, the due date checked against the issue date, and the page's add, modify and delete.
 #include "purchase/U_Compra_Direta_Altera.h"
 #include "purchase/U_Compra_Direta_Altera_Pagamento.h"
+#include "purchase/OrderSums.h"
 
 #include "host/OrderAccess.h"
 #include "platform/db/Errors.h"
@@ -102,20 +103,12 @@ void TF_Compra_Direta_Altera::Q_Pagamento_OrdemAfterInsert()
     Q_Pagamento_Ordem.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsInteger(qint64(numero));
     // The proposal is what the stored lines leave of the order value.
     db::Query q;
-    q.setSql(QStringList{
-        QStringLiteral("select /*PRG #1506*/ SUM(NVL(percentual_pagamento,0)) TOTAL_PERCENTUAL"),
-        QStringLiteral("  from orvik_mat.pagamento_ordem"),
-        QStringLiteral(" where numero_ordem_compra = :numero_ordem_compra"),
-        QStringLiteral("   and ano_ordem_compra = :ano_ordem_compra"),
-    });
+    q.setSql(purchase::scheduledPercentSql());
     q.paramByName(QStringLiteral("numero_ordem_compra")).setAsFloat(numero);
     q.paramByName(QStringLiteral("ano_ordem_compra")).setAsFloat(ano);
     q.open();
-    double percentual = 100;
-    if (!q.isEmpty()) {
-        const double total = q.fieldByName(QStringLiteral("TOTAL_PERCENTUAL")).asFloat();
-        percentual = total >= 100 ? 0 : 100 - total;
-    }
+    const double percentual =
+        q.isEmpty() ? 100 : purchase::proposedPercent(q.fieldByName(QStringLiteral("TOTAL_PERCENTUAL")).asFloat());
     Q_Pagamento_Ordem.fieldByName(QStringLiteral("PERCENTUAL_PAGAMENTO")).setAsFloat(percentual);
 }
 

@@ -34,12 +34,7 @@ ui::DBLabel* valueLabel(QWidget* parent, const char* name)
 {
     auto* l = new ui::DBLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, ui::colors::navy());
-    l->setPalette(p);
+    ui::setCaptionLook(l);
     return l;
 }
 

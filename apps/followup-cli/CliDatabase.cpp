@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Number.h"
 #include "platform/db/Query.h"
 #include "platform/db/postgres/PostgresDriver.h"
 
@@ -120,11 +121,11 @@ QString csvValue(const db::Field& f)
     case db::FieldType::Integer:
         return QString::number(f.asInteger());
     case db::FieldType::Float: {
-        // Fifteen significant digits: every decimal of up to fifteen digits prints as it was stored, and
-        // the binary noise of a sum (which differs between engines that add in another order, or in
-        // decimal) does not show.
-        const double v = f.asFloat();
-        return QString::number(v, 'g', 15);
+        // At the scale the listing shows the number (its display pattern), else at twelve significant
+        // digits: the same text on both engines, whose figures differ only in the binary noise of a sum or
+        // a product far below those digits.
+        const int decimals = db::patternDecimals(f.displayFormat);
+        return decimals >= 0 ? db::textAtScale(f.asFloat(), decimals) : db::textAtDigits(f.asFloat(), 12);
     }
     case db::FieldType::Date:
     case db::FieldType::DateTime:

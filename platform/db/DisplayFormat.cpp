@@ -240,6 +240,11 @@ const Pattern& parsedPattern(const QString& text)
 
 } // namespace
 
+int patternDecimals(const QString& pattern)
+{
+    return pattern.isEmpty() ? -1 : parsedPattern(pattern).pos.maxDec;
+}
+
 QString formatNumber(double value, const QString& pattern)
 {
     if (std::isnan(value))

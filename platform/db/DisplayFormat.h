@@ -11,6 +11,8 @@
 namespace db {
 
 QString formatNumber(double value, const QString& pattern);
+// The most decimals a number pattern shows (its positive section); -1 for an empty pattern.
+int patternDecimals(const QString& pattern);
 // The text every control, grid and report shows for a value of a field of that type with that display
 // pattern: NULL as nothing, numbers and dates through the pattern; without one, whole numbers plainly and
 // dates as "dd/mm/yyyy", with " hh:nn:ss" when a date-time has a time of day. Unknown types go by the value.

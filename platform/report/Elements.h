@@ -1,5 +1,6 @@
 #pragma once
 // What a band holds. Geometry is in millimetres from the band's top-left corner (left from the margin).
+#include "platform/db/Number.h"
 #include "platform/report/Font.h"
 #include <QImage>
 #include <QRectF>
@@ -77,6 +78,12 @@ public:
     Group* resetGroup = nullptr;
     QString displayFormat;
     double value = 0;           // current value while the report runs
+    db::DecimalSum sum;         // a Sum's running total, decimal so that figures at a scale add up exactly
+    void reset()
+    {
+        value = 0;
+        sum = {};
+    }
 };
 
 class Shape : public Element {

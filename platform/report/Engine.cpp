@@ -9,6 +9,7 @@
 #include "platform/db/DayNumber.h"
 #include "platform/db/DisplayFormat.h"
 #include <QDate>
+#include <tuple>
 
 namespace report {
 
@@ -150,7 +151,10 @@ private:
                 if (k.field.isEmpty() || !src->value(k.field).isNull()) k.value += 1;
             } else {
                 const QVariant v = src->value(k.field);
-                if (!v.isNull()) k.value += v.toDouble();
+                if (!v.isNull()) {
+                    k.sum.add(v.toDouble());
+                    k.value = k.sum.value();
+                }
             }
         }
     }
@@ -209,7 +213,7 @@ private:
     {
         if (r.beforePrint) r.beforePrint(r);
         for (auto& c : calcs_)
-            if (c.owner == &r && !c.calc->resetGroup) c.calc->value = 0;
+            if (c.owner == &r && !c.calc->resetGroup) c.calc->reset();
         RowSource* d = r.data;
         bool empty = true;
         if (d) {
@@ -280,7 +284,7 @@ private:
     struct Snapshot {
         size_t pages, cmds, bands;
         double y, pageTop;
-        std::vector<double> calcs;
+        std::vector<std::pair<double, db::DecimalSum>> calcs;
         std::pair<int, int> lastFooter;
     };
 
@@ -288,7 +292,7 @@ private:
     {
         Snapshot s{doc_.pages.size(), doc_.pages.back().commands.size(), doc_.bands.size(), y_, pageTop_, {},
                    lastFooter_};
-        for (auto& c : calcs_) s.calcs.push_back(c.calc->value);
+        for (auto& c : calcs_) s.calcs.push_back({c.calc->value, c.calc->sum});
         return s;
     }
 
@@ -300,7 +304,7 @@ private:
         y_ = s.y;
         pageTop_ = s.pageTop;
         lastFooter_ = s.lastFooter;
-        for (size_t i = 0; i < calcs_.size(); ++i) calcs_[i].calc->value = s.calcs[i];
+        for (size_t i = 0; i < calcs_.size(); ++i) std::tie(calcs_[i].calc->value, calcs_[i].calc->sum) = s.calcs[i];
     }
 
     void runGroupInstance(Run& run, int level)
@@ -310,7 +314,7 @@ private:
         const int startRec = run.data->recNo();
         auto body = [&] {
             for (auto& c : calcs_)
-                if (c.calc->resetGroup == &g) c.calc->value = 0;
+                if (c.calc->resetGroup == &g) c.calc->reset();
             printBand(g.header, run.report);
             runLevel(run, level + 1);
             printBand(g.footer, run.report);

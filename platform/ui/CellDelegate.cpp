@@ -3,6 +3,7 @@
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/QueryModel.h"
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace ui {
 
@@ -24,6 +25,13 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         e->setMaximumWidth(QWIDGETSIZE_MAX);
         return e;
     }
+    Column* col = model_->column(index.column());
+    if (col && col->editor == Column::Editor::Memo) {
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setTabChangesFocus(true);
+        memo->setFrameShape(QFrame::NoFrame);
+        return memo;
+    }
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
@@ -31,6 +39,10 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 {
     if (auto* e = qobject_cast<DateEdit*>(editor)) {
         e->setDate(index.data(Qt::EditRole).toDate());
+        return;
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+        memo->setPlainText(index.data(Qt::EditRole).toString());
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -43,6 +55,11 @@ void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             return;   // its exit check has refused it
         if (e->date() != index.data(Qt::EditRole).toDate())
             model->setData(index, e->date(), Qt::EditRole);
+        return;
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+        if (memo->toPlainText() != index.data(Qt::EditRole).toString())
+            model->setData(index, memo->toPlainText(), Qt::EditRole);
         return;
     }
     if (auto* line = qobject_cast<QLineEdit*>(editor))

@@ -1,6 +1,6 @@
 #pragma once
-// In-place editors of the grids: the masked date edit for date cells, a line edit for the rest; an untouched
-// editor writes nothing.
+// In-place editors of the grids: the masked date edit for date cells, a memo for memo columns, a line edit
+// for the rest; an untouched editor writes nothing.
 #include <QStyledItemDelegate>
 
 namespace ui {

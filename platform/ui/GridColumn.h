@@ -18,7 +18,7 @@ struct CellStyle {
 enum class SummaryKind { None, Sum, Count, Average, Min, Max };
 
 struct Column {
-    enum class Editor { Text, CheckBox, Date, Ellipsis };
+    enum class Editor { Text, CheckBox, Date, Ellipsis, Memo };   // Memo: several lines, Enter breaks the line
 
     QString name;           // component name, for screens and tests
     QString fieldName;

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QWidget>
 #include <QPointer>
 #include <QStyle>
 
@@ -25,6 +26,14 @@ QFont captionFont()
     QFont f = baseFont();
     f.setBold(true);
     return f;
+}
+
+void setCaptionLook(QWidget* label)
+{
+    label->setFont(captionFont());
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colors::navy());
+    label->setPalette(p);
 }
 
 void applyLook()

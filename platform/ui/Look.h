@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QIcon>
 
+class QWidget;
+
 namespace ui {
 
 namespace colors {
@@ -22,8 +24,10 @@ inline QColor bevel() { return QColor(160, 160, 160); }
 
 // The system sans family at the size of the original screens (8-9 points).
 QFont baseFont();
-// Bold navy caption font of tool-bar buttons and name labels.
+// Bold caption font of tool-bar buttons and name labels.
 QFont captionFont();
+// A name label's look: the caption font in navy.
+void setCaptionLook(QWidget* label);
 // Sets the application font and a light palette once; the host calls it after creating QApplication.
 void applyLook();
 

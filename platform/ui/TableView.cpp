@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Field.h"
+#include "platform/db/Number.h"
 #include "platform/db/Query.h"
 #include "platform/ui/CellDelegate.h"
 #include "platform/ui/Focus.h"
@@ -210,7 +211,8 @@ double TableView::computeSummary(int column) const
 {
     Column* col = model_->column(column);
     db::Query* q = dataSet();
-    double sum = 0, best = 0;
+    db::DecimalSum sum;   // figures at a scale add up exactly
+    double best = 0;
     int count = 0;
     guarded([&] {
         std::vector<int> rows;
@@ -230,14 +232,14 @@ double TableView::computeSummary(int column) const
             const double x = v.toDouble();
             if (count == 0 || (col->summary == SummaryKind::Min ? x < best : x > best))
                 best = x;
-            sum += x;
+            sum.add(x);
             ++count;
         }
     });
     switch (col->summary) {
-    case SummaryKind::Sum: return sum;
+    case SummaryKind::Sum: return sum.value();
     case SummaryKind::Count: return count;
-    case SummaryKind::Average: return count ? sum / count : 0;
+    case SummaryKind::Average: return count ? sum.value() / count : 0;
     case SummaryKind::Min:
     case SummaryKind::Max: return best;
     case SummaryKind::None: break;

@@ -22,8 +22,8 @@ protected:
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
     }
-    // The csv an open dataset should print: field names, then each field as text (numbers in C notation,
-    // dates dd/mm/yyyy, NULL empty); the fixture's texts need no quoting.
+    // The csv an open dataset should print: field names, then each field as text (numbers in C notation at
+    // their listing's scale, dates dd/mm/yyyy, NULL empty); the fixture's texts need no quoting.
     static QString csvOf(db::Query& q)
     {
         QStringList lines, header;
@@ -34,7 +34,7 @@ protected:
         for (q.first(); !q.eof(); q.next()) {
             QStringList row;
             for (const db::Field* f : fields)
-                row << f->asString();
+                row << (f->dataType() == db::FieldType::Float && !f->isNull() ? csvNumber(*f) : f->asString());
             lines << row.join(QLatin1Char(','));
         }
         return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -56,6 +56,7 @@ TEST_F(Cli, overviewCsvEqualsTheDataset)
         followup::prepareSupplierTotals(q);
         followup::bindSupplierTotals(q, c.filter);
         q.open();
+        followup::setSupplierTotalsFormats(q);
         const Result r = run(QStringList{"overview", "--db", databaseName(), "--user", "COMPRADOR", "--format", "csv"} + c.options);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out.toStdString(), csvOf(q).toStdString()) << c.options.join(' ').toStdString();
@@ -68,6 +69,7 @@ TEST_F(Cli, itemsCsvEqualsTheDatasetWithTheOrdersFactor)
     followup::prepareOrderItems(q);
     followup::bindOrderItems(q, 2025, 15, 5, 0);
     q.open();
+    followup::setItemFormats(q);
     const Result r = run({"detail", "--db", databaseName(), "--user", "COMPRADOR", "--items", "2025/15", "--format", "csv"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), csvOf(q).toStdString());

@@ -138,8 +138,9 @@ TEST_F(DetailStatement, itemsWithDiscountsAndConversion)
     EXPECT_EQ(order10[0].itemsBought, 2);
     EXPECT_EQ(order10[0].itemsPending, 1);
     EXPECT_EQ(order10[1].name, QStringLiteral("Porca"));
-    EXPECT_NEAR(order10[1].discount, 1 + 0.333, 1e-9);   // 10 % of 10 plus the value discount
-    EXPECT_NEAR(order10[1].total, 9 - 0.333, 1e-9);
+    // 10 % of 10 plus the value discount, 0,333 kept at its column's cents.
+    EXPECT_NEAR(order10[1].discount, 1 + 0.33, 1e-9);
+    EXPECT_NEAR(order10[1].total, 9 - 0.33, 1e-9);
 
     const auto order15 = items(15, 5, 0);
     ASSERT_EQ(order15.size(), 1u);

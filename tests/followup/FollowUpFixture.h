@@ -9,6 +9,8 @@
 #include "erpdb/ServerObjects.h"
 #include "erpdb/ServerSchema.h"
 #include "platform/db/Database.h"
+#include "platform/db/DisplayFormat.h"
+#include "platform/db/Number.h"
 #include "platform/db/Query.h"
 #include <QDate>
 #include <QTemporaryDir>
@@ -23,6 +25,14 @@ inline const QDate kToday(2025, 6, 15);
 
 // The day number the database stores for a date.
 inline int day(int y, int m, int d) { return int(QDate(1899, 12, 30).daysTo(QDate(y, m, d))); }
+
+// A number as the commands' csv prints it: at the scale its listing shows (its display pattern), else at
+// twelve significant digits.
+inline QString csvNumber(const db::Field& f)
+{
+    const int decimals = db::patternDecimals(f.displayFormat);
+    return decimals >= 0 ? db::textAtScale(f.asFloat(), decimals) : db::textAtDigits(f.asFloat(), 12);
+}
 
 class FollowUpFixture : public testsupport::ErpFileFixture {
 protected:

@@ -171,10 +171,11 @@ TEST_F(Deliveries, sumPerItemNeverPassesTheOrderedQuantity)
             q.cancel();
         }
         EXPECT_EQ(storedOf(c.item), QString::fromLatin1(c.stored));
-        if (c.dateShift)
+        if (c.dateShift) {
             EXPECT_EQ(text("SELECT CAST(DATA_ENTREGA AS INTEGER) FROM ORVIK_MAT__ITEM_COMPRA_ENTREGA_FUTURA"
                            " WHERE ID_ITEM_COMPRA_ENTREGA_FUTURA = 101"),
                       QString::number(day(2025, 7, 1) + c.dateShift));
+        }
     }
 }
 
@@ -369,8 +370,9 @@ TEST_F(DeliveryCommands, addListRemoveUnderTheRule)
     const QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3) << r.out.toStdString();   // header, item 10 with its delivery, item 11 without
     EXPECT_EQ(lines[0], "ID_ITEM_COMPRA,CODIGO_MATERIAL,NOME,QUANTIDADE_ITEM,ID_ITEM_COMPRA_ENTREGA_FUTURA,QUANTIDADE,DATA_ENTREGA");
-    EXPECT_EQ(lines[1], "10,10,Parafuso,10,201,7.5,01/09/2025");
-    EXPECT_EQ(lines[2], "11,20,Porca,5,,,");
+    // Quantities at the four decimals the list shows them with.
+    EXPECT_EQ(lines[1], "10,10,Parafuso,10.0000,201,7.5000,01/09/2025");
+    EXPECT_EQ(lines[2], "11,20,Porca,5.0000,,,");
 
     const struct {
         const char* name;

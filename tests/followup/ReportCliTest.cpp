@@ -72,9 +72,7 @@ TEST_F(ReportCli, csvHoldsTheReportDatasetInStatementOrder)
         for (q.first(); !q.eof(); q.next()) {
             QStringList row;
             for (const db::Field* f : q.fields())
-                row << (f->dataType() == db::FieldType::Float && !f->isNull()
-                            ? QString::number(f->asFloat(), 'g', 15)
-                            : f->asString());
+                row << (f->dataType() == db::FieldType::Float && !f->isNull() ? csvNumber(*f) : f->asString());
             lines << row.join(',');
         }
         const QString file = out(QStringLiteral("relatorio.csv"));

@@ -113,6 +113,27 @@ TEST_F(ReportData, analyticShowsOnlyThePendingItemLines)
                                 }));
 }
 
+// Two like lines of one order (same material, quantity and price) are two rows, each with its own received
+// quantity and pending value.
+TEST_F(ReportData, analyticListsEachItemOfAnOrderOnItsOwn)
+{
+    exec(QStringLiteral("INSERT INTO ORVIK_MAT__ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
+                        " QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO)"
+                        " VALUES (900, 2025, 16, 10, 3, 1, 1, 3, 1)"));
+    db::Query q;
+    followup::prepareAnalyticReport(q);
+    followup::bindReport(q, {});
+    q.open();
+    QStringList lines;
+    for (q.first(); !q.eof(); q.next())
+        if (q.fieldByName(QStringLiteral("ORDEM_COMPRA")).asString() == QLatin1String("2025/16"))
+            lines << QStringLiteral("%1/%2/%3")
+                         .arg(q.fieldByName(QStringLiteral("QUANTIDADE")).asFloat())
+                         .arg(q.fieldByName(QStringLiteral("QUANTIDADE_RECEBIDA")).asFloat())
+                         .arg(q.fieldByName(QStringLiteral("TOTAL")).asFloat());
+    EXPECT_EQ(lines, (QStringList{"3/0/3", "3/1/2"}));
+}
+
 TEST_F(ReportData, valuesHeadingsAndDelay)
 {
     const struct {

@@ -176,11 +176,15 @@ TEST_F(Composer, queuesWhatThePersonReviewed)
     ui::TableView* v = f.grdDestinatarioDBTableView1;
     v->setCurrentIndex(v->model()->index(0, 3));
     QTest::keyClick(v, Qt::Key_F2);
-    auto* editor = v->findChild<QLineEdit*>();
+    // The address cell is edited as a memo: Enter breaks the line, Tab leaves the cell.
+    auto* editor = v->findChild<QPlainTextEdit*>();
     ASSERT_NE(editor, nullptr);
-    editor->end(false);
+    editor->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor, QStringLiteral("; Novo@Alfa.com.br"));
     QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(editor->blockCount(), 2);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Tab);
     QApplication::processEvents();
 
     ui::ScriptedMessages messages;

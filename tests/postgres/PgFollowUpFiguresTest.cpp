@@ -1,9 +1,8 @@
 // The follow-up figures of the command-line tool on both engines, from the same demo database: the
-// overview, a supplier's detail and the report's rows as csv. Texts, codes and dates must match exactly;
-// amounts to the last of their fifteen digits, give or take one unit there, since the server adds decimals
-// exactly where the file's engine adds doubles (and so an amount rounded to cents may fall on the other
-// side of a half cent: one cent apart). The detail's ID is the row's address (Oracle's ROWID), which
-// every engine writes its own way; it only has to be there.
+// overview, a supplier's detail, an order's items and the report's rows as csv, byte for byte. Both engines
+// keep measures at their scale and add them in decimal, and the listings print numbers at the scale they
+// show and end their order with the row's key. The detail's ID is the row's address (Oracle's ROWID),
+// which every engine writes its own way; it only has to be there.
 #include "tests/postgres/DemoOnServer.h"
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -73,22 +72,14 @@ protected:
         };
         ASSERT_TRUE(address <= 0);
         ASSERT_EQ(fromServer[0], fromFile[0]);
+        int differing = 0;
         for (int line = 1; line < fromFile.size(); ++line) {
             const QString fileLine = withoutAddress(fromFile[line]), serverLine = withoutAddress(fromServer[line]);
-            if (fileLine == serverLine)
-                continue;
-            const QStringList a = fileLine.split(u','), b = serverLine.split(u',');
-            ASSERT_EQ(a.size(), b.size()) << "line " << line << "\n" << fileLine.toStdString() << "\n" << serverLine.toStdString();
-            for (int i = 0; i < a.size(); ++i) {
-                bool okA = false, okB = false;
-                const double x = a[i].toDouble(&okA), y = b[i].toDouble(&okB);
-                const bool cents = a[i].section(u'.', 1).size() <= 2 && b[i].section(u'.', 1).size() <= 2;
-                const double tolerance = cents ? 0.0100001 : 1e-13 * std::max(std::fabs(x), 1.0);
-                const bool close = okA && okB && std::fabs(x - y) <= tolerance;
-                EXPECT_TRUE(a[i] == b[i] || close) << "line " << line << ", column " << i << ": " << a[i].toStdString()
-                                                   << " / " << b[i].toStdString();
-            }
+            if (fileLine != serverLine && ++differing <= 5)
+                ADD_FAILURE() << "line " << line << "\n  file:   " << fileLine.toStdString() << "\n  server: "
+                              << serverLine.toStdString();
         }
+        EXPECT_EQ(differing, 0);
     }
 };
 
@@ -110,10 +101,35 @@ TEST_F(PgFollowUpFigures, DetailOfSuppliers)
                            QStringLiteral("--to"), QStringLiteral("15/06/2025"), QStringLiteral("--format"), QStringLiteral("csv")});
 }
 
+TEST_F(PgFollowUpFigures, ItemsOfOrders)
+{
+    // The first orders of the showcase supplier and of a supplier with many orders, as the detail lists them.
+    for (const char* supplier : {"1", "5"}) {
+        const QStringList detail = run({QStringLiteral("detail"), QStringLiteral("--db"), file(), QStringLiteral("--user"),
+                                        QStringLiteral("COMPRADOR"), QStringLiteral("--supplier"), QString::fromLatin1(supplier),
+                                        QStringLiteral("--from"), QStringLiteral("01/01/2023"), QStringLiteral("--to"),
+                                        QStringLiteral("15/06/2025"), QStringLiteral("--format"), QStringLiteral("csv")})
+                                       .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GT(detail.size(), 1);
+        const QStringList header = detail[0].split(u',');
+        const int year = int(header.indexOf(QStringLiteral("ANO_ORDEM_COMPRA")));
+        const int number = int(header.indexOf(QStringLiteral("NUMERO_ORDEM_COMPRA")));
+        ASSERT_GE(year, 0);
+        for (int row = 1; row < std::min<int>(int(detail.size()), 4); ++row) {
+            const QStringList cells = detail[row].split(u',');
+            expectSameFigures({QStringLiteral("detail"), QStringLiteral("--user"), QStringLiteral("COMPRADOR"), QStringLiteral("--supplier"),
+                               QString::fromLatin1(supplier), QStringLiteral("--items"),
+                               cells.value(year) + u'/' + cells.value(number), QStringLiteral("--format"), QStringLiteral("csv")});
+        }
+    }
+}
+
 TEST_F(PgFollowUpFigures, ReportRows)
 {
-    expectSameFigures({QStringLiteral("report"), QStringLiteral("--user"), QStringLiteral("COMPRADOR"), QStringLiteral("--format"), QStringLiteral("csv")},
-                      QStringLiteral("pendentes.csv"));
+    for (const char* layout : {"synthetic", "analytic"})
+        expectSameFigures({QStringLiteral("report"), QStringLiteral("--user"), QStringLiteral("COMPRADOR"), QStringLiteral("--layout"),
+                           QString::fromLatin1(layout), QStringLiteral("--format"), QStringLiteral("csv")},
+                          QStringLiteral("pendentes-%1.csv").arg(QString::fromLatin1(layout)));
 }
 
 // Several buyers' processes add deliveries to one item at once: each waits for the other's write, the

@@ -12,6 +12,7 @@
 #include "platform/ui/ToolButton.h"
 #include "purchase/ItemDistribution.h"
 #include "purchase/ItemValue.h"
+#include "purchase/OrderSums.h"
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/U_Compra_Direta_Altera.h"
 #include "purchase/U_Compra_Direta_Altera_Item.h"
@@ -248,6 +249,92 @@ TEST_F(ItemScreen, aChangeTheLotsDoNotCoverIsRefusedOnSaveAndOnClose)
         s.reject();
     });
     EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 501"), "2.0");
+}
+
+// The total is stored as the item screen shows it, surcharge included, whether or not the size grade is in
+// use; a lot split whose sum only differs in binary noise covers the quantity.
+TEST_F(ItemScreen, anItemIsStoredAtTheTotalItShowsAndItsLotsAtTheirScale)
+{
+    for (const int compraGrade : {0, 1}) {
+        SCOPED_TRACE(compraGrade);
+        exec(QStringLiteral("UPDATE ORVIK__CONFIG_ORVIK SET COMPRA_GRADE = %1;"
+                            "UPDATE ORVIK_MAT__ITEM_COMPRA SET ACRESCIMO_PERCENTUAL = 0, VALOR_TOTAL = 800 WHERE ID_ITEM_COMPRA = 502")
+                 .arg(compraGrade));
+        ui::ScriptedMessages messages;
+        QString shown;
+        edit([&](TF_Compra_Direta_Altera& s) {
+            ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {502}));
+            whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+                typeInto(item.DBEdit8, QStringLiteral("10,5"));
+                typeInto(item.DBEdit7, QStringLiteral("0"));
+                shown = item.DBText2->text();
+                item.B_Grava->click();
+                EXPECT_FALSE(item.isVisible());
+            });
+            s.b_modifica->click();
+            s.reject();
+        });
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(shown, QStringLiteral("884,00"));
+        EXPECT_EQ(text("SELECT VALOR_TOTAL FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 502"), "884.0");
+    }
+    // 0,3 split as 0,1 + 0,2 covers the item; 0,1 + 0,2001 does not.
+    exec(QStringLiteral("UPDATE ORVIK_MAT__ITEM_COMPRA SET QUANTIDADE = 0.3 WHERE ID_ITEM_COMPRA = 501;"
+                        "UPDATE ORVIK_MAT__LOTE_VALIDADE SET QUANTIDADE = 0.1 WHERE ID_LOTE_VALIDADE = 1;"
+                        "INSERT INTO ORVIK_MAT__LOTE_VALIDADE (ID_LOTE_VALIDADE, ID_ITEM_COMPRA, SEQUENCIAL_PRODUTO, QUANTIDADE)"
+                        " VALUES (2, 501, 1, 0.2)"));
+    for (const char* second : {"0.2", "0.2001"}) {
+        exec(QStringLiteral("UPDATE ORVIK_MAT__LOTE_VALIDADE SET QUANTIDADE = %1 WHERE ID_LOTE_VALIDADE = 2").arg(QString::fromLatin1(second)));
+        ui::ScriptedMessages messages;
+        edit([&](TF_Compra_Direta_Altera& s) {
+            ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {501}));
+            whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+                item.B_Grava->click();
+                if (!item.isVisible())
+                    return;
+                // Refused: the lots are mended behind the screen so that it may close.
+                exec(QStringLiteral("UPDATE ORVIK_MAT__LOTE_VALIDADE SET QUANTIDADE = 0.2 WHERE ID_LOTE_VALIDADE = 2"));
+                item.B_Grava->click();
+                EXPECT_FALSE(item.isVisible());
+            });
+            s.b_modifica->click();
+            s.reject();
+        });
+        EXPECT_EQ(messages.texts().contains(purchase::msg::loteDivergente), QLatin1String(second) != QLatin1String("0.2"))
+            << second;
+    }
+}
+
+// A lot row left without a product, or with one that does not exist, is dropped when the buyer leaves its
+// last column; nothing of it is stored.
+TEST_F(ItemScreen, aLotRowWithoutAKnownProductIsDroppedOnLeavingItsLastColumn)
+{
+    ui::ScriptedMessages messages;
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {501}));
+        whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+            item.PageControl1->setCurrentIndex(1);
+            for (const QVariant& product : {QVariant(), QVariant(QStringLiteral("99-9"))}) {
+                item.Q_LoteValidade.append();
+                item.Q_LoteValidade.fieldByName(QStringLiteral("CODIGO_PRODUTO")).setValue(product);
+                item.Q_LoteValidade.fieldByName(QStringLiteral("QUANTIDADE")).setValue(1.0);
+                activate(&item);
+                item.DBGrid1->setFocus();
+                item.DBGrid1->setSelectedIndex(item.DBGrid1->columnCount() - 1);
+                QTest::keyClick(item.DBGrid1, Qt::Key_Return);
+                EXPECT_EQ(item.Q_LoteValidade.state(), db::DataSetState::Browse) << product.toString().toStdString();
+                EXPECT_EQ(item.Q_LoteValidade.recordCount(), 1) << product.toString().toStdString();
+            }
+            // Opening filled in the item's unit; that change is not kept.
+            messages.answer(ui::Button::No);
+            item.B_Sair->click();
+            EXPECT_FALSE(item.isVisible());
+        });
+        s.b_modifica->click();
+        s.reject();
+    });
+    EXPECT_EQ(messages.texts(), QStringList{purchase::msg::dadosAlterados});
+    EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__LOTE_VALIDADE WHERE ID_ITEM_COMPRA = 501"), "1");
 }
 
 // A user who may not use the order's company stores no change of its items.

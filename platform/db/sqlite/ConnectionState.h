@@ -34,5 +34,8 @@ void addConnectionHook(ConnectionHook hook);
 // Registers the Oracle-compatible built-ins (trunc, decode helpers, to_char, to_date, sysdate, user,
 // nextval, accent-aware upper/lower, count_distinct window...). Called by the driver on each connection.
 void registerOracleFunctions(sqlite3* db);
+// SUM (also as a window) and ROUND in decimal, as the server computes them (DecimalFunctions.cpp); part of
+// registerOracleFunctions.
+void registerDecimalFunctions(sqlite3* db);
 
 } // namespace db::sqlite

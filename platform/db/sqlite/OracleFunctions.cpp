@@ -500,6 +500,7 @@ void add(sqlite3* db, const char* name, int nArg, Fn fn, bool pure = true)
 
 void registerOracleFunctions(sqlite3* db)
 {
+    registerDecimalFunctions(db);
     add(db, "sysdate", 0, sysdateFn, false);
     add(db, "user", 0, userFn, false);
     add(db, "upper", 1, caseFold<true>);
