@@ -320,13 +320,24 @@ QString storedPassword(const CompanyMail& m)
 }
 
 MailAttempt sendPendingMail(double empresa, const CompanyMail& m, const QString& senha, bool lembrar,
-                            const QString& destinatario, const QString& assunto, const QString& corpo, const QString& pdf)
+                            const QString& destinatario, const QString& assunto, const QString& corpo, const QString& pdf,
+                            const SendRunner& run)
 {
     MailAttempt a;
     try {
-        const int r = mail::Enviar(m.hostPop3, m.portaPop3, m.emailComprador, senha, m.hostSmtp, m.portaSmtp,
-                                   m.emailComprador, senha, m.emailComprador, QString(), destinatario, assunto, {pdf},
-                                   corpo, m.autenticacao ? 1 : 0, m.conexaoSegura ? 1 : 0, QString(), 0, 1, &a.error);
+        int r = 0;
+        const auto send = [&](const std::atomic_bool& cancel) {
+            r = mail::Enviar(m.hostPop3, m.portaPop3, m.emailComprador, senha, m.hostSmtp, m.portaSmtp,
+                             m.emailComprador, senha, m.emailComprador, QString(), destinatario, assunto, {pdf}, corpo,
+                             m.autenticacao ? 1 : 0, m.conexaoSegura ? 1 : 0, QString(), 0, 1, &a.error, &cancel);
+            a.cancelled = r != 1 && cancel;
+        };
+        if (run) {
+            run(send);
+        } else {
+            const std::atomic_bool never{false};
+            send(never);
+        }
         if (r == 1) {
             // Sent: the caller must never send it again, even if remembering the password fails.
             a.sent = true;

@@ -8,6 +8,7 @@
 #include "notify/U_Notify.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/ui/BackgroundWork.h"
 #include "platform/ui/Messages.h"
 
 #include <QCheckBox>
@@ -58,7 +59,12 @@ void mailPath(TF_Detalhe_Follow_up& d, const PendingSend& s, const QString& pdf)
         } else {
             lembrar = false;
         }
-        const MailAttempt a = sendPendingMail(s.empresa, m, senha, lembrar, s.emailFornecedor, assunto, corpo, pdf);
+        const MailAttempt a = sendPendingMail(s.empresa, m, senha, lembrar, s.emailFornecedor, assunto, corpo, pdf,
+                                              [&d](const auto& send) {
+                                                  ui::runInBackground(&d, QStringLiteral("Enviando o e-mail ao fornecedor..."), send);
+                                              });
+        if (a.cancelled)
+            return;
         enviado = a.sent;
         if (!a.sent || !a.error.isEmpty())
             ui::MessageDlg(sendFailureText(a.error), ui::MsgKind::Error, ui::Buttons::OK);

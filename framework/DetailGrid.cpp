@@ -345,7 +345,14 @@ void TDetailGrid::excluiRegistro(db::Query& MTable, bool ask, int answer)
     if (answer != int(ui::Button::Yes))
         return;
     MainTable = &MTable;
-    writeInTransaction(*MainTable, OnCommit, true, [this] { MainTable->remove(); }, [this] { Cancela(); });
+    // A refused delete leaves the rows as the database holds them, on the record the user chose.
+    const int at = MTable.recNo();
+    writeInTransaction(*MainTable, OnCommit, true, [this] { MainTable->remove(); }, [this, at] {
+        Cancela();
+        MainTable->refresh();
+        if (at > 0 && !MainTable->isEmpty())
+            MainTable->setRecNo(at);
+    });
 }
 
 void TDetailGrid::ExecutaOnExit()
@@ -414,6 +421,10 @@ void TDetailGrid::FormCloseQuery(bool& CanClose)
         return;
     if (line_ == Line::Five && editing(MainTable))
         ExecutaOnExit();
+    // What is still being typed (Esc, Alt+F4 or the window's close button with the focus in an edit) is a
+    // change like any other.
+    if (editing(MainTable))
+        MainTable->updateRecord();
     if (!MainTable->updatesPending() && !RegistroAlterado(MainTable))
         return;
     const QString question = line_ == Line::Five

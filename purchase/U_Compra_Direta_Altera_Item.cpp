@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <memory>
@@ -77,16 +76,14 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
     auto* grid = new QGridLayout(pnitem);
     grid->setContentsMargins(8, 6, 8, 6);
 
-    // Amounts take only digits and separators: anything else is refused as it is typed.
-    const auto* amount = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), this);
     auto edit = [&](ui::DBEdit*& target, const char* name, const char* field, bool number = true) {
         target = new ui::DBEdit(pnitem);
         target->setObjectName(QString::fromLatin1(name));
         target->setDataSource(items);
         target->setDataField(QString::fromLatin1(field));
         target->setFixedWidth(120);
-        if (number)
-            target->setValidator(amount);
+        // Amounts take only digits and separators: anything else is refused as it is typed.
+        target->setUnsigned(number);
         return target;
     };
     auto text = [&](ui::DBLabel*& target, const char* name, const char* field) {

@@ -124,11 +124,7 @@ void Query::post()
     d->requireActive();
     if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
         return;
-    {   // controls write their pending text first
-        const std::vector<DataSource*> list = d->sources;
-        for (DataSource* ds : list)
-            ds->notifyUpdateData();
-    }
+    updateRecord();   // controls write their pending text first
     if (beforePost)
         beforePost(*this);
     Row* row = d->currentRow();
@@ -161,6 +157,15 @@ void Query::post()
     if (afterPost)
         afterPost(*this);
     notifyDataChange(nullptr);
+}
+
+void Query::updateRecord()
+{
+    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
+        return;
+    const std::vector<DataSource*> list = d->sources;
+    for (DataSource* ds : list)
+        ds->notifyUpdateData();
 }
 
 void Query::cancel()

@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -343,6 +345,48 @@ TEST_F(PendingMail, aBlankPasswordOrACancelStopsBeforeSending)
                        }});
     QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
     EXPECT_EQ(messages.texts(), (QStringList{"Deseja enviar e-mail das pendências ao fornecedor ?", "Informe a senha e confirme!"}));
+    EXPECT_TRUE(peer_.messages().isEmpty());
+    EXPECT_EQ(pendingFolders(), tempBefore_);
+}
+
+// A server that never answers: the detail stays alive while the send waits, with the busy cursor and a
+// status with "Cancelar"; a click there ends the send at once, without a failure message or a retry.
+TEST_F(PendingMail, aSendWaitingForTheServerShowsItsStatusAndCancels)
+{
+    SilentServer silent;
+    startServer(false);
+    configureCompany(false, false, false, QString());
+    exec(QStringLiteral("UPDATE ORVIK_FIS__EMPRESA SET PORTA = %1").arg(silent.port()));
+    mail::Options o = mail::options();
+    o.connectTimeoutSeconds = o.timeoutSeconds = 60;
+    mail::setOptions(o);
+    openDetail();
+    mark({11});
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::OK);
+    bool statusShown = false, busy = false;
+    QTimer cancel;
+    cancel.setInterval(50);
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* button = detail->findChild<QPushButton*>(QStringLiteral("BackgroundWorkCancel"));
+        if (!button || !button->isVisible())
+            return;
+        cancel.stop();
+        statusShown = true;
+        busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    cancel.start();
+    ModalDriver driver({acceptMailTexts()});
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_TRUE(statusShown);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(detail->findChild<QWidget*>(QStringLiteral("BackgroundWorkStatus")), nullptr);
+    EXPECT_EQ(messages.texts(), QStringList{"Deseja enviar e-mail das pendências ao fornecedor ?"});
     EXPECT_TRUE(peer_.messages().isEmpty());
     EXPECT_EQ(pendingFolders(), tempBefore_);
 }
