@@ -100,12 +100,13 @@ void printPendingReport(db::Query& orders, const QString& pdfFile)
     Group& g = r.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("ORDEM_COMPRA"));
     g.keepTogether = true;
     g.header.height = 19;
-    g.header.addLabel({0, 1, 30, 5}, QStringLiteral("Ordem Compra No:"), bold);
-    g.header.addText({30, 1, 30, 5}, QStringLiteral("ORDEM_COMPRA"));
-    g.header.addLabel({65, 1, 30, 5}, QStringLiteral("Previsão Entrega:"), bold);
-    g.header.addText({95, 1, 25, 5}, QStringLiteral("PREVISAO_ENTREGA"));
-    g.header.addLabel({125, 1, 15, 5}, QStringLiteral("Atraso:"), bold);
-    g.header.addText({140, 1, 20, 5}, QStringLiteral("ATRASO"), QStringLiteral("#,0;-#,0"));
+    // Each caption has the room its bold text takes, so the value after it never overprints it.
+    g.header.addLabel({0, 1, 36, 5}, QStringLiteral("Ordem Compra No:"), bold);
+    g.header.addText({37, 1, 28, 5}, QStringLiteral("ORDEM_COMPRA"));
+    g.header.addLabel({67, 1, 36, 5}, QStringLiteral("Previsão Entrega:"), bold);
+    g.header.addText({104, 1, 24, 5}, QStringLiteral("PREVISAO_ENTREGA"));
+    g.header.addLabel({130, 1, 17, 5}, QStringLiteral("Atraso:"), bold);
+    g.header.addText({148, 1, 20, 5}, QStringLiteral("ATRASO"), QStringLiteral("#,0;-#,0"));
     g.header.addLine(0, 7, w);
     auto& shade = g.header.add<Shape>({100, 8, w - 100, 5});
     shade.pen = QColor();

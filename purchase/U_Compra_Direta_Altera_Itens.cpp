@@ -226,8 +226,10 @@ void TF_Compra_Direta_Altera::Q_Item_Compra_GradeBeforePost()
     const double total = g.fieldByName(QStringLiteral("TIPO")).asFloat() == 1 ? 0.0 : quantity * check.count;
     g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).setValue(total);
     quantidadeTotalGrade = quantidadeTotalGrade - previous + total;
-    if (editing(Q_Item_Compra))
+    if (editing(Q_Item_Compra)) {
         Q_Item_Compra.fieldByName(QStringLiteral("QUANTIDADE")).setValue(quantidadeTotalGrade);
+        purchase::computeItemTotal(Q_Item_Compra, true);   // "Valor Total" follows each line at once
+    }
 }
 
 void TF_Compra_Direta_Altera::Q_Item_Compra_GradeAfterPost()

@@ -501,14 +501,18 @@ protected:
     }
     Result run(const QStringList& options, const QString& user = QStringLiteral("COMPRADOR"), const QByteArray& input = {})
     {
+        return command(QStringList{"send-pending", "--db", databaseName(), "--user", user, "--supplier", "105"} + options,
+                       input);
+    }
+    Result command(const QStringList& arguments, const QByteArray& input)
+    {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("FOLLOWUP_MAIL_CA_FILE"), cert_.cert);
         env.insert(QStringLiteral("FOLLOWUP_MAIL_KEY_FILE"), dir_.filePath(QStringLiteral("chave/mail.key")));
         env.insert(QStringLiteral("FOLLOWUP_MAIL_CONNECT_TIMEOUT"), QStringLiteral("5"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(FOLLOWUP_CLI),
-                QStringList{"send-pending", "--db", databaseName(), "--user", user, "--supplier", "105"} + options);
+        p.start(QStringLiteral(FOLLOWUP_CLI), arguments);
         p.write(input);
         p.closeWriteChannel();
         p.waitForFinished(120000);
@@ -628,6 +632,25 @@ TEST_F(SendPendingCli, authenticatesWithTheRememberedOrThePipedPassword)
             EXPECT_EQ(state, QStringLiteral("0|"));
         }
     }
+}
+
+// A company whose server asks for a password gets it remembered from the command line, read from standard
+// input and stored enciphered, so the outbox can send; a company the user may not use is refused.
+TEST_F(SendPendingCli, mailPasswordRemembersTheCompanysPasswordEnciphered)
+{
+    configureCompany(true, true, false, QString());
+    const auto mailPassword = [&](const char* user, const QByteArray& input) {
+        return command({"mail-password", "--db", databaseName(), "--user", user, "--company", "1"}, input);
+    };
+    EXPECT_NE(mailPassword("SO_BETA", "outra\n").exitCode, 0);
+    EXPECT_EQ(storedPasswordState(), QStringLiteral("0|"));
+    const Result r = mailPassword("COMPRADOR", kPassword.toUtf8() + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(kPassword));
+    const QString state = storedPasswordState();
+    ASSERT_TRUE(state.startsWith(QStringLiteral("1|"))) << state.toStdString();
+    EXPECT_FALSE(state.contains(kPassword));
+    EXPECT_EQ(mail::Decrypt(state.mid(2)), kPassword);
 }
 
 TEST_F(SendPendingCli, fourFailedAttemptsExitNonZeroStoreNothingAndLeaveNoFile)
