@@ -20,6 +20,37 @@ namespace followup {
 
 namespace {
 
+// The mail password dialog, pre-filled as the company's stored choice says; false when cancelled.
+bool askPassword(QWidget& over, const CompanyMail& m, bool& lembrar, QString& senha)
+{
+    TF_AutenticaSenha dlg(&over);
+    F_AutenticaSenha = &dlg;
+    dlg.edtEmail->setText(m.emailComprador);
+    dlg.cbGravaSenha->setChecked(lembrar);
+    if (lembrar)
+        dlg.edtSenha->setText(senha);
+    dlg.Autenticou = false;
+    dlg.exec();
+    if (!dlg.Autenticou)
+        return false;
+    lembrar = dlg.cbGravaSenha->isChecked();
+    senha = dlg.edtSenha->text();
+    return true;
+}
+
+// The outbox sends queued notifications through the company's server: one that asks for a password and
+// has none stored gets it asked once, here, and remembered enciphered.
+void askOutboxPassword(QWidget& over, double empresa)
+{
+    const CompanyMail m = companyMail(empresa);
+    if (!m.autenticacao || !storedPassword(m).isEmpty())
+        return;
+    bool lembrar = true;
+    QString senha;
+    if (askPassword(over, m, lembrar, senha) && lembrar)
+        rememberPassword(empresa, true, senha);
+}
+
 void mailPath(TF_Detalhe_Follow_up& d, const PendingSend& s, const QString& pdf)
 {
     QString assunto, corpo;
@@ -44,18 +75,8 @@ void mailPath(TF_Detalhe_Follow_up& d, const PendingSend& s, const QString& pdf)
         bool lembrar = m.gravarSenha;
         QString senha = storedPassword(m);
         if (m.autenticacao) {
-            TF_AutenticaSenha dlg(&d);
-            F_AutenticaSenha = &dlg;
-            dlg.edtEmail->setText(m.emailComprador);
-            dlg.cbGravaSenha->setChecked(lembrar);
-            if (lembrar)
-                dlg.edtSenha->setText(senha);
-            dlg.Autenticou = false;
-            dlg.exec();
-            if (!dlg.Autenticou)
+            if (!askPassword(d, m, lembrar, senha))
                 return;
-            lembrar = dlg.cbGravaSenha->isChecked();
-            senha = dlg.edtSenha->text();
         } else {
             lembrar = false;
         }
@@ -98,6 +119,7 @@ void abrirNotificacao(TF_Detalhe_Follow_up& d, const TListaEntidades& lista, con
         n.edtAssunto->setText(choice.assunto);
         n.meMensagens->appendPlainText(choice.mensagem);
     }
+    n.OnNotificacoesGeradas = [&n, empresa] { askOutboxPassword(n, empresa); };
     n.exec();
 }
 

@@ -443,8 +443,11 @@ void TF_Notify::btnEnviarClick()
         alimentarListaNotificacoes(lista);
         if (validarListaDeEmail(lista)) {
             notify::gravarEmailsEntidade(lista, idProcesso);
-            if (notificar(lista))
+            if (notificar(lista)) {
                 ui::MessageDlg(QStringLiteral("Notificações Geradas com Sucesso!"), ui::MsgKind::Warning, ui::Buttons::OK);
+                if (OnNotificacoesGeradas)
+                    OnNotificacoesGeradas();
+            }
         }
     } catch (const db::Abort&) {
         throw;

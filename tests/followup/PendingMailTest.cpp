@@ -445,6 +445,33 @@ TEST_F(PendingMail, notificationPathQueuesThePdfWithTheTagsAndTheOutboxDeliversI
     EXPECT_TRUE(pdf.contains(QStringLiteral("2025/11")));
 }
 
+// A company whose server asks for a password and has none stored: the composer's send asks it once and
+// remembers it enciphered, so the outbox can deliver what was queued.
+TEST_F(PendingMail, theComposersSendAsksTheOutboxPasswordOnce)
+{
+    startServer(true);
+    configureCompany(true, true, false, QString());
+    exec("UPDATE ORVIK_MAT__PARAMETRO_MATERIAIS SET UTILIZA_NOTIFY_FOLLOW_UP = 1 WHERE CODIGO_EMPRESA = 1");
+    openDetail();
+    mark({10});
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::Yes).answer(ui::Button::OK);
+    ModalDriver driver({[](QWidget* w) {
+                            auto* n = qobject_cast<TF_Notify*>(w);
+                            ASSERT_NE(n, nullptr);
+                            QTest::mouseClick(n->btnEnviar, Qt::LeftButton);
+                        },
+                        confirmPassword({}, true, kPassword)});
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(driver.left(), 0);
+    const QString stored = text("SELECT SENHA_AUTENTICACAO FROM ORVIK_FIS__EMPRESA WHERE CODIGO_EMPRESA = 1");
+    EXPECT_FALSE(stored.contains(kPassword));
+    EXPECT_EQ(mail::Decrypt(stored), kPassword);
+    EXPECT_EQ(notify::sendQueued({}).sent, 1);
+    ASSERT_EQ(peer_.messages().size(), 1);
+    EXPECT_TRUE(peer_.messages()[0].authenticated);
+}
+
 TEST_F(PendingMail, eachConnectionHasItsOwnKeyList)
 {
     db::Database other(QStringLiteral("Outra"));
