@@ -113,7 +113,8 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent) : TFormBase(parent), Query1(QS
         if (!hint.isEmpty())
             b->setHint(hint);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setMinimumWidth(80);
+        // Wide enough for the longest caption ("Finalizado por") in the bold caption font.
+        b->setMinimumWidth(qMax(80, b->fontMetrics().horizontalAdvance(caption) + 20));
         return b;
     };
     auto* memoButtons = new QHBoxLayout();
