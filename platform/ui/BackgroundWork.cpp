@@ -1,10 +1,11 @@
 #include "platform/ui/BackgroundWork.h"
+#include "platform/ui/BusyInput.h"
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -25,25 +26,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && cancel_)
+        const bool onPanel = watched == cancel_ || (panel_ && watched == panel_);
+        switch (busyInput(event)) {
+        case BusyInput::Escape:
+            if (cancel_)
                 cancel_->click();
             return true;
-        case QEvent::ShortcutOverride:
-            event->accept();   // taken as a key press, so no shortcut fires
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::Close:
-        case QEvent::ContextMenu:
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-            return !(watched == cancel_ || (panel_ && watched == panel_));
+        case BusyInput::Drop:
+            // The panel's own button still takes its click.
+            return !(onPanel && dynamic_cast<QMouseEvent*>(event));
         default:
             return false;
         }
