@@ -140,6 +140,11 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
     }
     grid->addWidget(new QLabel(QStringLiteral("Valor Total"), pnitem), row, 0);
     grid->addWidget(text(DBText2, "DBText2", "VALOR_TOTAL"), row++, 1, 1, 3);
+    // Tab goes material, quantity, the amounts, IPI, then the application type (not to a hidden page).
+    QWidget* const tabOrder[] = {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit8, DBEdit7,
+                                 rgAplicacao->button(0), rgAplicacao->button(1)};
+    for (size_t i = 0; i + 1 < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i], tabOrder[i + 1]);
     grid->setColumnStretch(3, 1);
 
     gbDistribUtilizacao = new TDistribuicaoItem(TabSheet1);
