@@ -123,13 +123,6 @@ static bool quickCell(const Field& f, RawValue& raw)
 
 bool Field::fetchedCell(RawValue& raw) const { return quickCell(*this, raw); }
 
-int Field::maxDigits() const
-{
-    if (precision > 0)
-        return precision;
-    return type_ == FieldType::Integer ? 18 : 15;
-}
-
 bool Field::isNull() const
 {
     RawValue raw;

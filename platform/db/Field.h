@@ -58,9 +58,6 @@ public:
     int displayWidth = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
     int size = 0;            // max length of text fields; 0 = unlimited
-    // Digits a number may have in all; 0: what the type holds exactly (15 for floats, 18 for integers).
-    int precision = 0;
-    int maxDigits() const;
 
     // Whether a blob/memo content was modified in the current edit.
     bool blobModified() const { return blobModified_; }

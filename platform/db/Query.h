@@ -97,8 +97,6 @@ public:
     void insert();                // before the current record
     void append();                // after the last record
     void post();
-    // The controls showing the record write what is typed into them but not yet into the fields.
-    void updateRecord();
     void cancel();
     void remove();                // delete the current record
     bool modified() const;        // the current edit changed a field

@@ -124,7 +124,11 @@ void Query::post()
     d->requireActive();
     if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
         return;
-    updateRecord();   // controls write their pending text first
+    {   // controls write their pending text first
+        const std::vector<DataSource*> list = d->sources;
+        for (DataSource* ds : list)
+            ds->notifyUpdateData();
+    }
     if (beforePost)
         beforePost(*this);
     Row* row = d->currentRow();
@@ -157,15 +161,6 @@ void Query::post()
     if (afterPost)
         afterPost(*this);
     notifyDataChange(nullptr);
-}
-
-void Query::updateRecord()
-{
-    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
-        return;
-    const std::vector<DataSource*> list = d->sources;
-    for (DataSource* ds : list)
-        ds->notifyUpdateData();
 }
 
 void Query::cancel()

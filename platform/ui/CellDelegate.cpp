@@ -19,12 +19,19 @@ bool CellDelegate::isDateCell(const QModelIndex& index) const
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    QWidget* editor = nullptr;
     if (isDateCell(index)) {
         auto* e = new DateEdit(parent);
         e->setMaximumWidth(QWIDGETSIZE_MAX);
-        return e;
+        editor = e;
+    } else {
+        editor = QStyledItemDelegate::createEditor(parent, option, index);
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    // The grid sees the editor's keys first (Esc drops the cell's edit there).
+    if (editor)
+        if (auto* grid = qobject_cast<QWidget*>(this->parent()))
+            editor->installEventFilter(grid);
+    return editor;
 }
 
 void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

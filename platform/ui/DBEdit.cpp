@@ -32,6 +32,9 @@ public:
     }
 };
 
+// The digits a number field holds exactly: a double's 15, or an integer's 18.
+int maxDigits(const db::Field& f) { return f.dataType() == db::FieldType::Integer ? 18 : 15; }
+
 } // namespace
 
 DBEdit::DBEdit(QWidget* parent)
@@ -68,7 +71,7 @@ void DBEdit::showValue(db::Field* f)
             auto* n = static_cast<NumberInput*>(numbers_);
             n->whole = f->dataType() == db::FieldType::Integer;
             n->negative = !unsigned_;
-            n->max = f->maxDigits();
+            n->max = maxDigits(*f);
             setValidator(n);
         }
         setAlignment(a | Qt::AlignVCenter);

@@ -246,10 +246,25 @@ bool DataGrid::event(QEvent* e)
     return QTableView::event(e);
 }
 
+bool DataGrid::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && watched->isWidgetType()
+        && viewport()->isAncestorOf(static_cast<QWidget*>(watched))) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+            e->accept();   // neither the screen's shortcut nor its parents see this Esc
+            if (e->type() == QEvent::KeyPress && state() == QAbstractItemView::EditingState)
+                closeEditor(static_cast<QWidget*>(watched), QAbstractItemDelegate::RevertModelCache);
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, e);
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && state() != QAbstractItemView::EditingState
-        && rowBeingEdited()) {
+    const bool esc = e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier;
+    if (esc && state() != QAbstractItemView::EditingState && rowBeingEdited()) {
         guarded([&] { dataSet()->cancel(); });
         e->accept();
         return;

@@ -67,6 +67,8 @@ protected:
     // (a new row is dropped); only then does it reach the screen.
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Esc in a cell's editor (the grid filters its editors' keys): the edit is dropped, nothing more.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     bool rowBeingEdited() const;
     // Whether a closing editor was ended by Enter in it (not by a move to another row, which submits too).
     bool closedByEnter(QAbstractItemDelegate::EndEditHint hint) const;

@@ -459,7 +459,8 @@ TEST_F(PendingMail, theComposersSendAsksTheOutboxPasswordOnce)
     ModalDriver driver({[](QWidget* w) {
                             auto* n = qobject_cast<TF_Notify*>(w);
                             ASSERT_NE(n, nullptr);
-                            QTest::mouseClick(n->btnEnviar, Qt::LeftButton);
+                            // Clicked once this step is over, so the driver sees the dialog the click opens.
+                            QTimer::singleShot(0, n->btnEnviar, [n] { QTest::mouseClick(n->btnEnviar, Qt::LeftButton); });
                         },
                         confirmPassword({}, true, kPassword)});
     QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);

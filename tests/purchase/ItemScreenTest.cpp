@@ -4,7 +4,6 @@
 #include "ScreenInput.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "platform/db/Errors.h"
-#include "platform/db/Field.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBLabel.h"
 #include "platform/ui/DBRadioGroup.h"
@@ -259,7 +258,6 @@ TEST_F(ItemScreen, aQuantityTakesNoMoreDigitsThanItsColumnHolds)
         ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {502}));
         whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
             typeInto(item.DBEdit2, QStringLiteral("12345678901234567890"));
-            EXPECT_EQ(item.DBEdit2->field()->maxDigits(), 15);
             EXPECT_DOUBLE_EQ(s.Q_Item_Compra.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 123456789012345.0);
             messages.answer(ui::Button::No);
             item.B_Sair->click();
