@@ -253,8 +253,16 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
             e->accept();   // neither the screen's shortcut nor its parents see this Esc
-            if (e->type() == QEvent::KeyPress && state() == QAbstractItemView::EditingState)
-                closeEditor(static_cast<QWidget*>(watched), QAbstractItemDelegate::RevertModelCache);
+            if (e->type() == QEvent::KeyPress) {
+                auto* editor = static_cast<QWidget*>(watched);
+                closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                if (editor->hasFocus()) {
+                    // The view had let go of it when its value was refused on leaving: it goes now.
+                    setFocus();
+                    editor->hide();
+                    editor->deleteLater();
+                }
+            }
             return true;
         }
     }
