@@ -487,7 +487,8 @@ TEST_F(SizeGradeScreen, eachEnterAfterTypingMovesToTheNextSize)
                 grade.DBGrid1->setFocus();
                 QTest::keyClick(grade.DBGrid1, Qt::Key_Return);   // a first line, on P
                 for (const char* keys : {"3", "2", "4", "1,2"}) {
-                    QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(keys));
+                    for (const char* k = keys; *k; ++k)   // each key to whatever has the focus (the cell's editor)
+                        QTest::keyClick(QApplication::focusWidget(), *k);
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                     QApplication::processEvents();
                 }
