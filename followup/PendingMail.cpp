@@ -146,12 +146,13 @@ void printPendingReport(db::Query& orders, const QString& pdfFile, int itemKey)
     Group& g = r.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("ORDEM_COMPRA"));
     g.keepTogether = true;
     g.header.height = 19;
-    g.header.addLabel({0, 1, 30, 5}, QStringLiteral("Ordem Compra No:"), bold);
-    g.header.addText({30, 1, 30, 5}, QStringLiteral("ORDEM_COMPRA"));
-    g.header.addLabel({65, 1, 30, 5}, QStringLiteral("Previsão Entrega:"), bold);
-    g.header.addText({95, 1, 25, 5}, QStringLiteral("PREVISAO_ENTREGA"));
-    g.header.addLabel({125, 1, 15, 5}, QStringLiteral("Atraso:"), bold);
-    g.header.addText({140, 1, 20, 5}, QStringLiteral("ATRASO"), QStringLiteral("#,0;-#,0"));
+    // Each caption has the room its bold text takes, so the value after it never overprints it.
+    g.header.addLabel({0, 1, 36, 5}, QStringLiteral("Ordem Compra No:"), bold);
+    g.header.addText({37, 1, 28, 5}, QStringLiteral("ORDEM_COMPRA"));
+    g.header.addLabel({67, 1, 36, 5}, QStringLiteral("Previsão Entrega:"), bold);
+    g.header.addText({104, 1, 24, 5}, QStringLiteral("PREVISAO_ENTREGA"));
+    g.header.addLabel({130, 1, 17, 5}, QStringLiteral("Atraso:"), bold);
+    g.header.addText({148, 1, 20, 5}, QStringLiteral("ATRASO"), QStringLiteral("#,0;-#,0"));
     g.header.addLine(0, 7, w);
     auto& shade = g.header.add<Shape>({100, 8, w - 100, 5});
     shade.pen = QColor();
@@ -383,14 +384,24 @@ QString storedPassword(const CompanyMail& m)
 
 MailAttempt sendPendingMail(double empresa, const CompanyMail& m, const QString& senha, bool lembrar,
                             const QString& destinatario, const QString& assunto, const QString& corpo, const QString& pdf,
-                            const QString& copia)
+                            const QString& copia, const SendRunner& run)
 {
     MailAttempt a;
     try {
-        const int r = mail::Enviar(m.hostPop3, m.portaPop3, m.emailComprador, senha, m.hostSmtp, m.portaSmtp,
-                                   m.emailComprador, senha, m.emailComprador, copia, destinatario, assunto, {pdf},
-                                   corpo, m.autenticacao ? 1 : 0, m.conexaoSegura ? 1 : 0, QString(), 0, 1, &a.error,
-                                   &a.messageId);
+        int r = 0;
+        const auto send = [&](const std::atomic_bool& cancel) {
+            r = mail::Enviar(m.hostPop3, m.portaPop3, m.emailComprador, senha, m.hostSmtp, m.portaSmtp,
+                             m.emailComprador, senha, m.emailComprador, copia, destinatario, assunto, {pdf}, corpo,
+                             m.autenticacao ? 1 : 0, m.conexaoSegura ? 1 : 0, QString(), 0, 1, &a.error, &a.messageId,
+                             &cancel);
+            a.cancelled = r != 1 && cancel;
+        };
+        if (run) {
+            run(send);
+        } else {
+            const std::atomic_bool never{false};
+            send(never);
+        }
         if (r == 1) {
             // Sent: the caller must never send it again, even if remembering the password fails.
             a.sent = true;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class TEntidade;
@@ -107,12 +109,16 @@ QString storedPassword(const CompanyMail& m);
 // went; error is the reason of a failure, or of a failure to remember after the message went.
 struct MailAttempt {
     bool sent = false;
+    bool cancelled = false;   // the user stopped it: no further attempt
     QString error;
     QString messageId;   // of the message the server accepted
 };
+// How the send waits for the server: on this thread by default; a screen runs it in the background. Only
+// the conversation with the server runs there; the password is remembered on the calling thread.
+using SendRunner = std::function<void(const std::function<void(const std::atomic_bool& cancel)>& send)>;
 MailAttempt sendPendingMail(double empresa, const CompanyMail& m, const QString& senha, bool lembrar,
                             const QString& destinatario, const QString& assunto, const QString& corpo, const QString& pdf,
-                            const QString& copia = {});
+                            const QString& copia = {}, const SendRunner& run = {});
 constexpr int kTentativasEnvio = 4;
 // "Problema no envio do E-mail ..." with the reason below it.
 QString sendFailureText(const QString& reason);

@@ -8,6 +8,7 @@
 #include "notify/U_Notify.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/ui/BackgroundWork.h"
 #include "platform/ui/Messages.h"
 
 #include <QCheckBox>
@@ -18,6 +19,37 @@
 namespace followup {
 
 namespace {
+
+// The mail password dialog, pre-filled as the company's stored choice says; false when cancelled.
+bool askPassword(QWidget& over, const CompanyMail& m, bool& lembrar, QString& senha)
+{
+    TF_AutenticaSenha dlg(&over);
+    F_AutenticaSenha = &dlg;
+    dlg.edtEmail->setText(m.emailComprador);
+    dlg.cbGravaSenha->setChecked(lembrar);
+    if (lembrar)
+        dlg.edtSenha->setText(senha);
+    dlg.Autenticou = false;
+    dlg.exec();
+    if (!dlg.Autenticou)
+        return false;
+    lembrar = dlg.cbGravaSenha->isChecked();
+    senha = dlg.edtSenha->text();
+    return true;
+}
+
+// The outbox sends queued notifications through the company's server: one that asks for a password and
+// has none stored gets it asked once, here, and remembered enciphered.
+void askOutboxPassword(QWidget& over, double empresa)
+{
+    const CompanyMail m = companyMail(empresa);
+    if (!m.autenticacao || !storedPassword(m).isEmpty())
+        return;
+    bool lembrar = true;
+    QString senha;
+    if (askPassword(over, m, lembrar, senha) && lembrar)
+        rememberPassword(empresa, true, senha);
+}
 
 void mailPath(TF_Detalhe_Follow_up& d, const PendingSend& s, const QString& pdf)
 {
@@ -46,22 +78,17 @@ void mailPath(TF_Detalhe_Follow_up& d, const PendingSend& s, const QString& pdf)
         bool lembrar = m.gravarSenha;
         QString senha = storedPassword(m);
         if (m.autenticacao) {
-            TF_AutenticaSenha dlg(&d);
-            F_AutenticaSenha = &dlg;
-            dlg.edtEmail->setText(m.emailComprador);
-            dlg.cbGravaSenha->setChecked(lembrar);
-            if (lembrar)
-                dlg.edtSenha->setText(senha);
-            dlg.Autenticou = false;
-            dlg.exec();
-            if (!dlg.Autenticou)
+            if (!askPassword(d, m, lembrar, senha))
                 return;
-            lembrar = dlg.cbGravaSenha->isChecked();
-            senha = dlg.edtSenha->text();
         } else {
             lembrar = false;
         }
-        const MailAttempt a = sendPendingMail(s.empresa, m, senha, lembrar, s.emailFornecedor, assunto, corpo, pdf);
+        const MailAttempt a = sendPendingMail(s.empresa, m, senha, lembrar, s.emailFornecedor, assunto, corpo, pdf,
+                                              QString(), [&d](const auto& send) {
+                                                  ui::runInBackground(&d, QStringLiteral("Enviando o e-mail ao fornecedor..."), send);
+                                              });
+        if (a.cancelled)
+            return;
         enviado = a.sent;
         if (!a.sent || !a.error.isEmpty())
             ui::MessageDlg(sendFailureText(a.error), ui::MsgKind::Error, ui::Buttons::OK);
@@ -98,6 +125,7 @@ void abrirNotificacao(TF_Detalhe_Follow_up& d, const TListaEntidades& lista, con
     const QString link = portalLinkParagraph(s);
     if (!link.isEmpty())
         n.meMensagens->appendPlainText(QStringLiteral("\n") + link);
+    n.OnNotificacoesGeradas = [&n, empresa] { askOutboxPassword(n, empresa); };
     n.exec();
 }
 

@@ -213,6 +213,7 @@ std::unique_ptr<Report> buildSyntheticReport()
 
     Group& company = r->addGroup(QStringLiteral("Empresa"), QStringLiteral("CODIGO_EMPRESA"));
     company.keepTogether = true;
+    company.reprintHeader = true;   // the column titles head every page
     company.header.height = 11;
     const Column& original = kSynthetic[4];
     auto& box = company.header.add<report::Shape>({original.left, 0.5, kCountColumn.left + kCountColumn.width - original.left, 4.3});
@@ -252,6 +253,7 @@ std::unique_ptr<Report> buildAnalyticReport()
 
     Group& company = r->addGroup(QStringLiteral("Empresa"), QStringLiteral("CODIGO_EMPRESA"));
     company.keepTogether = true;
+    company.reprintHeader = true;   // the column titles head every page
     company.header.height = 6;
     titles(company.header, 0.3, begin, end, bold, w);
 

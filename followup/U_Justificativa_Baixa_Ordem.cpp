@@ -33,7 +33,7 @@ TF_Justificativa_Baixa_Ordem::TF_Justificativa_Baixa_Ordem(QWidget* parent) : TF
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(30);
     ui::setCharCase(Edit1, ui::CharCase::Upper);   // justifications are stored in upper case
-    Edit1->setMinimumWidth(300);
+    Edit1->setMinimumWidth(380);   // the dialog is then wide enough for its whole title
     Label1->setBuddy(Edit1);
     layout->addWidget(Label1);
     layout->addWidget(Edit1);

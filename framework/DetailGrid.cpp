@@ -71,6 +71,19 @@ bool dataAwareEdit(QWidget* w)
     return qobject_cast<ui::DBEdit*>(w) || qobject_cast<ui::DBMemo*>(w) || qobject_cast<ui::DBDateEdit*>(w);
 }
 
+// What the focused edit holds but has not yet written into its field goes there now (a refused value
+// throws, as leaving the edit would).
+void writeFocusedEdit()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (auto* e = qobject_cast<ui::DBEdit*>(w))
+        e->updateRecord();
+    else if (auto* m = qobject_cast<ui::DBMemo*>(w))
+        m->updateRecord();
+    else if (auto* d = qobject_cast<ui::DBDateEdit*>(w))
+        d->updateRecord();
+}
+
 // Keys of PopupMenu2 on a grid: taken before the form's own shortcuts (Insert is also Novo1's) and before
 // the grid's Enter stepping.
 class GridMenuKeys : public QObject {
@@ -352,7 +365,14 @@ void TDetailGrid::excluiRegistro(db::Query& MTable, bool ask, int answer)
     if (answer != int(ui::Button::Yes))
         return;
     MainTable = &MTable;
-    writeInTransaction(*MainTable, OnCommit, true, [this] { MainTable->remove(); }, [this] { Cancela(); });
+    // A refused delete leaves the rows as the database holds them, on the record the user chose.
+    const int at = MTable.recNo();
+    writeInTransaction(*MainTable, OnCommit, true, [this] { MainTable->remove(); }, [this, at] {
+        Cancela();
+        MainTable->refresh();
+        if (at > 0 && !MainTable->isEmpty())
+            MainTable->setRecNo(at);
+    });
 }
 
 void TDetailGrid::ExecutaOnExit()
@@ -421,6 +441,10 @@ void TDetailGrid::FormCloseQuery(bool& CanClose)
         return;
     if (line_ == Line::Five && editing(MainTable))
         ExecutaOnExit();
+    // What is still being typed (Esc, Alt+F4 or the window's close button with the focus in an edit) is a
+    // change like any other.
+    if (editing(MainTable))
+        writeFocusedEdit();
     if (!MainTable->updatesPending() && !RegistroAlterado(MainTable))
         return;
     const QString question = line_ == Line::Five

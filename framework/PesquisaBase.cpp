@@ -5,8 +5,10 @@
 #include "platform/ui/ToolButton.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QHBoxLayout>
+#include <QWindow>
 #include <QLineEdit>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -126,4 +128,15 @@ QVariant TPesquisaBase::valueOfColumn(int column)
     return Query.field(column - 1).value();
 }
 
-bool TPesquisaBase::runModal() { return exec() == QDialog::Accepted; }
+bool TPesquisaBase::runModal()
+{
+    // The long-lived lookups have no parent: they open over the screen that asked, which stays in sight
+    // under them instead of going behind the follow-up's main window.
+    QWidget* owner = QApplication::activeWindow();
+    if (owner && owner != this && owner->windowHandle()) {
+        winId();
+        if (windowHandle())
+            windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    return exec() == QDialog::Accepted;
+}

@@ -113,7 +113,8 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent) : TFormBase(parent), Query1(QS
         if (!hint.isEmpty())
             b->setHint(hint);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setMinimumWidth(80);
+        // Wide enough for the longest caption ("Finalizado por") in the bold caption font.
+        b->setMinimumWidth(qMax(80, b->fontMetrics().horizontalAdvance(caption) + 20));
         return b;
     };
     auto* memoButtons = new QHBoxLayout();
@@ -228,11 +229,17 @@ QString TF_FiltroGlobal::Filtro(db::Query& MainTable, bool Oculto)
 
     ListFieldWhere->clear();
     ListFieldOrder->clear();
-    const QStringList chosen = ordem();
+    // A column already in the ordering (by a title click too, whatever its letter case) is not offered again.
+    QStringList chosen;
+    for (QString e : ordem()) {
+        if (e.endsWith(kDesc, Qt::CaseInsensitive))
+            e.chop(kDesc.size());
+        chosen << e.trimmed();
+    }
     for (db::Field* f : MainTable.fields()) {
         const QString name = f->fieldName();
         ListFieldWhere->addItem(name);
-        if (!chosen.contains(name) && !chosen.contains(name + kDesc))
+        if (!chosen.contains(name, Qt::CaseInsensitive))
             ListFieldOrder->addItem(name);
     }
     StrWhere = MemoWhere->toPlainText();

@@ -103,7 +103,9 @@ bool prepare(double id, mail::Server& server, mail::Message& message, QString& e
             return false;
         }
         if (server.password.isEmpty()) {
-            error = QStringLiteral("A empresa %1 exige autenticação no servidor de e-mail e não tem a senha lembrada.").arg(empresa);
+            error = QStringLiteral("A empresa %1 exige autenticação no servidor de e-mail e não tem a senha lembrada: "
+                                   "informe-a ao enviar pela tela de notificações ou com followup-cli mail-password "
+                                   "--company %1.").arg(empresa);
             return false;
         }
     }

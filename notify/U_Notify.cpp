@@ -83,8 +83,8 @@ TF_Notify::TF_Notify(QWidget* parent) : TF_Single_Form5(parent)
     auto* g = grdDestinatarioDBTableView1;
     g->setObjectName(QStringLiteral("grdDestinatarioDBTableView1"));
     g->setDataSource(&dsDestinatario);
-    ui::Column& mark = g->addColumn(QStringLiteral("SELECIONADO"), QString(), ui::Column::Editor::CheckBox);
-    mark.width = 28;
+    ui::Column& mark = g->addColumn(QStringLiteral("SELECIONADO"), QStringLiteral("Sel."), ui::Column::Editor::CheckBox);
+    mark.width = 40;   // room for its caption, not a cut field name
     mark.postAtOnce = true;
     ui::Column& code = g->addColumn(QStringLiteral("CODIGO_CLIENTE"), QStringLiteral("Código"));
     code.readOnly = true;
@@ -449,8 +449,11 @@ void TF_Notify::btnEnviarClick()
         alimentarListaNotificacoes(lista);
         if (validarListaDeEmail(lista)) {
             notify::gravarEmailsEntidade(lista, idProcesso);
-            if (notificar(lista))
+            if (notificar(lista)) {
                 ui::MessageDlg(QStringLiteral("Notificações Geradas com Sucesso!"), ui::MsgKind::Warning, ui::Buttons::OK);
+                if (OnNotificacoesGeradas)
+                    OnNotificacoesGeradas();
+            }
         }
     } catch (const db::Abort&) {
         throw;

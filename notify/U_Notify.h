@@ -47,6 +47,9 @@ public:
     db::Query qryDestinatario;
     db::DataSource dsDestinatario;
 
+    // Runs once the notifications were queued (the caller's follow-up, such as what the outbox needs).
+    std::function<void()> OnNotificacoesGeradas;
+
     int idProcesso = 0;
     QString vTabela;
     double codigoEmpresa = 0;

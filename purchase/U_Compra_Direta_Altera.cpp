@@ -520,22 +520,30 @@ bool TF_Compra_Direta_Altera::FormKeyDown(QKeyEvent& key)
     const bool inPayments = focused && (focused == DBGrid2 || DBGrid2->isAncestorOf(focused));
     if (key.key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
         if (inItems)
-            Exclui1->trigger();
+            act(Exclui1);
         else if (inPayments)
-            Exclui2->trigger();
-        else
-            Novo1->trigger();
+            act(Exclui2);
+        else   // the order's deletion checks the right itself, also while its button is disabled
+            run([this] { B_NovoClick(); });
         return true;
     }
     if (key.key() == Qt::Key_Insert && mods == Qt::NoModifier && (inItems || inPayments)) {
-        (inItems ? Adiciona1 : Adiciona2)->trigger();
+        act(inItems ? Adiciona1 : Adiciona2);
         return true;
     }
     if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && mods == Qt::AltModifier && inItems) {
-        Modifica1->trigger();
+        act(Modifica1);
         return true;
     }
     return false;
+}
+
+void TF_Compra_Direta_Altera::act(QAction* action)
+{
+    if (action->isEnabled())
+        action->trigger();
+    else if (viewOnly())   // a key has no look of its own to tell that the right is missing
+        run([] { ui::MessageDlg(purchase::msg::semDireito, ui::MsgKind::Error, ui::Buttons::OK); });
 }
 
 void TF_Compra_Direta_Altera::FormShow()

@@ -170,6 +170,9 @@ protected:
     void FormShow() override;
     void FormCloseQuery(bool& CanClose) override;
     bool FormKeyDown(QKeyEvent& key);
+    // A key of the item or schedule grids: its action, or the missing right's message when the screen is
+    // view-only.
+    void act(QAction* action);
 
 private:
     void buildHeader(QWidget* panel);

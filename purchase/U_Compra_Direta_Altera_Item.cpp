@@ -31,7 +31,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <iterator>
@@ -80,16 +79,14 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
     auto* grid = new QGridLayout(pnitem);
     grid->setContentsMargins(8, 6, 8, 6);
 
-    // Amounts take only digits and separators: anything else is refused as it is typed.
-    const auto* amount = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), this);
     auto edit = [&](ui::DBEdit*& target, const char* name, const char* field, bool number = true) {
         target = new ui::DBEdit(pnitem);
         target->setObjectName(QString::fromLatin1(name));
         target->setDataSource(items);
         target->setDataField(QString::fromLatin1(field));
         target->setFixedWidth(120);
-        if (number)
-            target->setValidator(amount);
+        // Amounts take only digits and separators: anything else is refused as it is typed.
+        target->setUnsigned(number);
         return target;
     };
     auto text = [&](ui::DBLabel*& target, const char* name, const char* field) {
@@ -151,6 +148,11 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
         setTabOrder(order[i - 1], order[i]);
     grid->addWidget(new QLabel(QStringLiteral("Valor Total"), pnitem), row, 0);
     grid->addWidget(text(DBText2, "DBText2", "VALOR_TOTAL"), row++, 1, 1, 3);
+    // Tab goes material, quantity, the amounts, IPI, then the application type (not to a hidden page).
+    QWidget* const tabOrder[] = {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit8, DBEdit7,
+                                 rgAplicacao->button(0), rgAplicacao->button(1)};
+    for (size_t i = 0; i + 1 < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i], tabOrder[i + 1]);
     grid->setColumnStretch(3, 1);
 
     gbDistribUtilizacao = new TDistribuicaoItem(TabSheet1);

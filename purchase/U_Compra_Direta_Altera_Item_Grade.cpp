@@ -131,7 +131,6 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
     panelLines->addLayout(amounts);
     panelLines->addLayout(percents);
     QHBoxLayout* prices = amounts;
-    auto* amount = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), this);
     auto label = [&](ui::DBLabel*& target, const char* name, const char* field) {
         target = new ui::DBLabel(Panel2);
         target->setObjectName(QString::fromLatin1(name));
@@ -147,7 +146,7 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
         target->setDataSource(item);
         target->setDataField(QString::fromLatin1(field));
         target->setFixedWidth(percent ? 60 : 90);
-        target->setValidator(amount);
+        target->setUnsigned(true);
         l->setBuddy(target);
         prices->addWidget(l);
         prices->addWidget(target);
@@ -230,6 +229,7 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
         run([&] { used = DBGrid1KeyPress(e); });
         return used;
     });
+    connect(DBGrid1, &ui::DataGrid::editorEntered, this, [this] { run([this] { DBGrid1Enter(); }); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
                 if (now.column() != before.column())
@@ -381,17 +381,23 @@ bool TF_Compra_Direta_Altera_Item_Grade::DBGrid1KeyPress(QKeyEvent& key)
 {
     if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || key.modifiers() != Qt::NoModifier)
         return false;
-    // Enter in a cell's editor first writes the cell.
+    // Enter in a cell's editor first writes the cell; the grid steps once it has (editorEntered).
     if (QApplication::focusWidget() != DBGrid1)
         return false;
+    DBGrid1Enter();
+    return true;
+}
+
+void TF_Compra_Direta_Altera_Item_Grade::DBGrid1Enter()
+{
     db::Query& g = owner_->Q_Item_Compra_Grade;
     if (!g.active())
-        return true;
+        return;
     if (g.isEmpty()) {
         // Nothing to move along: the first line.
         g.append();
         DBGrid1->setSelectedIndex(0);
-        return true;
+        return;
     }
     int last = -1;
     for (int c = 0; c < DBGrid1->columnCount(); ++c)
@@ -403,14 +409,13 @@ bool TF_Compra_Direta_Altera_Item_Grade::DBGrid1KeyPress(QKeyEvent& key)
         while (next < last && (!DBGrid1->column(next).visible || DBGrid1->column(next).readOnly))
             ++next;
         DBGrid1->setSelectedIndex(next);
-        return true;
+        return;
     }
     // Last column: the next line, a new one at the end, back on the first size.
     g.next();
     if (g.eof())
         g.append();
     DBGrid1->setSelectedIndex(0);
-    return true;
 }
 
 void TF_Compra_Direta_Altera_Item_Grade::DBGrid1Exit()

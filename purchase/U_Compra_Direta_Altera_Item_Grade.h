@@ -51,6 +51,8 @@ public:
     void Reconstitui_Grid();
     void DBGrid1ColEnter();
     bool DBGrid1KeyPress(QKeyEvent& key);
+    // Enter's step along the quantity line, also after Enter wrote a cell's editor.
+    void DBGrid1Enter();
     void DBGrid1Exit();
     void b_excluiClick();
     void Panel2Enter();

@@ -234,8 +234,10 @@ void TF_Compra_Direta_Altera::Q_Item_Compra_GradeBeforePost()
     g.fieldByName(QStringLiteral("QUANTIDADE_TOTAL")).setValue(total);
     // The running sum is kept at the quantities' scale, as the lines it adds up are stored.
     quantidadeTotalGrade = db::roundHalfAway(quantidadeTotalGrade - previous + total, db::scale::quantity);
-    if (editing(Q_Item_Compra))
+    if (editing(Q_Item_Compra)) {
         Q_Item_Compra.fieldByName(QStringLiteral("QUANTIDADE")).setValue(quantidadeTotalGrade);
+        purchase::computeItemTotal(Q_Item_Compra, true);   // "Valor Total" follows each line at once
+    }
 }
 
 void TF_Compra_Direta_Altera::Q_Item_Compra_GradeAfterPost()

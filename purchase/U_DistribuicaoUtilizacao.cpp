@@ -92,7 +92,7 @@ TF_DistribuicaoUtilizacao::TF_DistribuicaoUtilizacao(QWidget* parent) : TF_Detai
     dbValor->setObjectName(QStringLiteral("dbValor"));
     dbValor->setFixedWidth(120);
     // Amounts take digits and separators only: a sign or a letter is refused as it is typed.
-    dbValor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), dbValor));
+    dbValor->setUnsigned(true);
     grid->addWidget(dbValor, 1, 1);
 
     auto* destino = new QGroupBox(QStringLiteral("Destino"), body);

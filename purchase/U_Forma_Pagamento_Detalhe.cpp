@@ -26,6 +26,7 @@ TF_Forma_Pagamento_Detalhe::TF_Forma_Pagamento_Detalhe(QWidget* parent) : TF_Det
         target->setDataSource(forms);
         target->setDataField(QString::fromLatin1(field));
         target->setFixedWidth(width);
+        target->setUnsigned(true);   // codes and days: digits only, as they are typed
         return target;
     };
     form->addRow(QStringLiteral("Código"), edit(DBEdit1, "DBEdit1", "CODIGO_FORMA_PAGAMENTO", 80));

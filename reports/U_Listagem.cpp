@@ -119,7 +119,13 @@ void TF_Listagem::CriaRelatorio(const TListagemOrigem& Grid)
         if (!c.visible) continue;
         int valueAlign = horizontal(c.alignment);
         if (!(c.alignment & Qt::AlignHorizontal_Mask))
-            if (db::Field* f = Grid.DataSet->findField(c.fieldName)) valueAlign = horizontal(f->alignment);
+            if (db::Field* f = Grid.DataSet->findField(c.fieldName)) {
+                valueAlign = horizontal(f->alignment);
+                // Numbers stand right unless their field says otherwise, as in the grid.
+                const bool number = f->dataType() == db::FieldType::Integer || f->dataType() == db::FieldType::Float;
+                if (number && valueAlign == int(Qt::AlignLeft))
+                    valueAlign = Qt::AlignRight;
+            }
         builder_.AdicionaColuna(c.fieldName, captionOf(c, Grid.DataSet), widthOf(Grid, i), horizontal(c.headerAlignment),
                                 valueAlign);
     }

@@ -14,6 +14,8 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
+#include <termios.h>
+#include <unistd.h>
 
 namespace cli {
 
@@ -224,6 +226,24 @@ void writeDataset(db::Query& q, const QString& format, QTextStream& out)
     line(header);
     for (const QStringList& row : rows)
         line(row);
+}
+
+QString readPassword()
+{
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        QTextStream(stderr) << "Senha: " << Qt::flush;
+    }
+    const QString line = QTextStream(stdin).readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        QTextStream(stderr) << "\n" << Qt::flush;
+    }
+    return line;
 }
 
 } // namespace cli

@@ -19,6 +19,9 @@ std::unique_ptr<db::Database> openAs(const QString& file, const QString& user);
 // Today as the database server has it.
 QDate serverDate();
 
+// The first line of standard input; typed at a terminal it is not echoed.
+QString readPassword();
+
 // Removes "--name" from args and tells whether it was there.
 bool takeFlag(QStringList& args, const QString& name);
 

@@ -18,8 +18,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <stdexcept>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -71,25 +69,6 @@ QString messageFile(const cli::Options& opts)
     if (!file.open(QIODevice::ReadOnly))
         throw cli::UsageError(QStringLiteral("não foi possível ler %1: %2").arg(file.fileName(), file.errorString()));
     return QString::fromUtf8(file.readAll());
-}
-
-// The first line of standard input; typed at a terminal it is not echoed.
-QString readPassword()
-{
-    termios saved{};
-    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        QTextStream(stderr) << "Senha: " << Qt::flush;
-    }
-    const QString line = QTextStream(stdin).readLine();
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        QTextStream(stderr) << "\n" << Qt::flush;
-    }
-    return line;
 }
 
 void checkOutput(const QString& out)
@@ -213,7 +192,7 @@ int run(const QStringList& arguments)
     // A password is needed before anything is printed: typed on stdin, else the remembered one.
     QString typed;
     if (passwordStdin && followup::companyMail(send.empresa).autenticacao) {
-        typed = readPassword();
+        typed = cli::readPassword();
         if (typed.trimmed().isEmpty())
             throw cli::UsageError(QStringLiteral("Informe a senha e confirme!"));
     }

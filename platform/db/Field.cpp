@@ -68,7 +68,7 @@ QVariant coerce(const QVariant& v, FieldType type)
         if (id == QMetaType::QString) {
             const double d = textToNumber(v.toString(), &ok);
             if (!ok)
-                throw DatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+                throw DatabaseError(QStringLiteral("'%1' não é um número inteiro válido.").arg(v.toString()));
             return qint64(std::llround(d));
         }
         if (id == QMetaType::Double || id == QMetaType::Float)
@@ -80,7 +80,7 @@ QVariant coerce(const QVariant& v, FieldType type)
         if (id == QMetaType::QString) {
             const double d = textToNumber(v.toString(), &ok);
             if (!ok)
-                throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+                throw DatabaseError(QStringLiteral("'%1' não é um número válido.").arg(v.toString()));
             return d;
         }
         if (id == QMetaType::QDateTime || id == QMetaType::QDate)
@@ -90,7 +90,7 @@ QVariant coerce(const QVariant& v, FieldType type)
     case FieldType::DateTime: {
         const QDateTime dt = toDateTime(v);
         if (!dt.isValid())
-            throw DatabaseError(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+            throw DatabaseError(QStringLiteral("'%1' não é uma data válida.").arg(v.toString()));
         return dt;
     }
     case FieldType::String:

@@ -425,6 +425,10 @@ void Query::refresh()
         return;
     d->checkBrowseMode();
     const int at = recNo();
+    // The same columns come again: their fields keep what the screen set on them (formats, labels...).
+    std::vector<Field> kept;
+    for (const auto& f : d->fields)
+        kept.push_back(*f);
     d->closeCursor();
     try {
         d->openCursor();
@@ -433,6 +437,14 @@ void Query::refresh()
         d->setState(DataSetState::Inactive);
         throw;
     }
+    for (auto& f : d->fields)
+        for (const Field& k : kept)
+            if (k.fieldName() == f->fieldName() && k.dataType() == f->dataType()) {
+                const int index = f->index();
+                *f = k;
+                f->setIndex(index);
+                break;
+            }
     d->state = DataSetState::Browse;
     if (at > 1 && d->fetchTo(at - 1)) {
         d->cur = at - 1;

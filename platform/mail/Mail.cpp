@@ -3,6 +3,7 @@
 #include "platform/mail/Curl.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -79,8 +80,9 @@ const char* mimeTypeOf(const QString& fileName)
     return "application/octet-stream";
 }
 
-// The user's words for what went wrong, with libcurl's detail after them.
-QString describe(CURLcode rc, const Server& s, const Options& o, const char* detail)
+// The user's words for what went wrong, with libcurl's detail after them. A time-out names the one limit
+// that ran out (connecting, greeting and login included, or the whole conversation), and only once.
+QString describe(CURLcode rc, const Server& s, const Options& o, const char* detail, double elapsedSeconds)
 {
     const QString where = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
     QString text;
@@ -91,12 +93,18 @@ QString describe(CURLcode rc, const Server& s, const Options& o, const char* det
     case CURLE_COULDNT_CONNECT:
         text = QStringLiteral("Não foi possível conectar ao servidor de e-mail %1.").arg(where);
         break;
-    case CURLE_OPERATION_TIMEDOUT:
-        text = QStringLiteral("O servidor de e-mail %1 não respondeu a tempo (limite de %2 s).").arg(where).arg(o.timeoutSeconds);
-        break;
+    case CURLE_OPERATION_TIMEDOUT: {
+        const bool connecting = elapsedSeconds < o.timeoutSeconds - 0.5 || o.connectTimeoutSeconds >= o.timeoutSeconds;
+        return QStringLiteral("O servidor de e-mail %1 não respondeu a tempo (limite de %2 s).")
+            .arg(where)
+            .arg(connecting ? o.connectTimeoutSeconds : o.timeoutSeconds);
+    }
     case CURLE_LOGIN_DENIED:
+    case CURLE_AUTH_ERROR:
         text = QStringLiteral("O servidor de e-mail recusou o usuário ou a senha de %1.").arg(s.user);
         break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return cancelledText();
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
         text = QStringLiteral("O certificado do servidor de e-mail %1 não pôde ser verificado.").arg(where);
@@ -121,6 +129,11 @@ QString describe(CURLcode rc, const Server& s, const Options& o, const char* det
     }
     QString more = QString::fromUtf8(detail && *detail ? detail : curl::load()->easy_strerror(rc)).trimmed();
     return more.isEmpty() ? text : text + QStringLiteral(" (") + more + QLatin1Char(')');
+}
+
+int cancelRequested(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic_bool*>(flag)->load() ? 1 : 0;
 }
 
 // Whatever a server or libcurl echoes, the password (plain or as the login's base64) leaves here masked.
@@ -173,7 +186,9 @@ bool readAttachments(const QStringList& paths, QList<Attachment>& out, QString& 
     return true;
 }
 
-SendResult send(const Server& server, const Message& message, const Options& options)
+QString cancelledText() { return QStringLiteral("O envio do e-mail foi cancelado."); }
+
+SendResult send(const Server& server, const Message& message, const Options& options, const std::atomic_bool* cancel)
 {
     SendResult r;
     const QStringList to = splitAddresses(message.to);
@@ -264,13 +279,20 @@ SendResult send(const Server& server, const Message& message, const Options& opt
     }
     cu->easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 
+    if (cancel) {
+        cu->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &cancelRequested);
+        cu->easy_setopt(c, CURLOPT_XFERINFODATA, cancel);
+        cu->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
+    QElapsedTimer clock;
+    clock.start();
     const CURLcode rc = cu->easy_perform(c);
     if (rc == CURLE_OK) {
         r.sent = true;
         r.messageId = messageId;
         return r;
     }
-    r.error = withoutSecret(describe(rc, server, options, errbuf), server);
+    r.error = withoutSecret(describe(rc, server, options, errbuf, clock.elapsed() / 1000.0), server);
     return r;
 }
 
@@ -278,7 +300,8 @@ int Enviar(const QString& hostPop3, int portaPop3, const QString& usuarioPop3, c
            const QString& hostSmtp, int portaSmtp, const QString& usuarioSmtp, const QString& senhaSmtp,
            const QString& remetente, const QString& copia, const QString& destinatario, const QString& assunto,
            const QStringList& anexos, const QString& mensagem, int autenticacao, int conexaoSegura,
-           const QString& copiaOculta, int confirmacaoLeitura, int prioridade, QString* error, QString* messageId)
+           const QString& copiaOculta, int confirmacaoLeitura, int prioridade, QString* error, QString* messageId,
+           const std::atomic_bool* cancel)
 {
     (void)hostPop3, (void)portaPop3, (void)usuarioPop3, (void)senhaPop3, (void)confirmacaoLeitura, (void)prioridade;
     const auto shortText = [](const QString& s) { return s.left(255); };
@@ -301,7 +324,7 @@ int Enviar(const QString& hostPop3, int portaPop3, const QString& usuarioPop3, c
     if (!readAttachments(anexos, m.attachments, failure))
         r.error = failure;
     else
-        r = send(server, m);
+        r = send(server, m, options(), cancel);
     if (error)
         *error = r.error;
     if (messageId)

@@ -6,6 +6,7 @@
 #include "platform/mail/Options.h"
 
 #include <QByteArray>
+#include <atomic>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,7 +43,12 @@ struct SendResult {
     QString messageId;    // the Message-ID the message carried, without its angle brackets
 };
 
-SendResult send(const Server& server, const Message& message, const Options& options = mail::options());
+// cancel, when given, is polled while the server is waited for (at least once a second); setting it ends
+// the send unsent.
+SendResult send(const Server& server, const Message& message, const Options& options = mail::options(),
+                const std::atomic_bool* cancel = nullptr);
+// The reason given for a send cancelled through its flag.
+QString cancelledText();
 
 // Reads the files of an attachment list; the first missing or unreadable one ends with its error text.
 bool readAttachments(const QStringList& paths, QList<Attachment>& out, QString& error);
@@ -60,6 +66,6 @@ int Enviar(const QString& hostPop3, int portaPop3, const QString& usuarioPop3, c
            const QString& remetente, const QString& copia, const QString& destinatario, const QString& assunto,
            const QStringList& anexos, const QString& mensagem, int autenticacao, int conexaoSegura,
            const QString& copiaOculta, int confirmacaoLeitura, int prioridade, QString* error = nullptr,
-           QString* messageId = nullptr);
+           QString* messageId = nullptr, const std::atomic_bool* cancel = nullptr);
 
 } // namespace mail

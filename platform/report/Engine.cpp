@@ -1,6 +1,6 @@
 // Lays a report out into pages of drawing commands: bands flow down the page between the page header
 // and the page footer; stretching memos split onto the next page; groups kept together restart on a
-// new page when they would cross one.
+// new page when they would cross one and fit a page; group headers stay with their first line.
 #include "platform/report/Engine.h"
 #include "platform/db/Clock.h"
 #include "platform/report/Report.h"
@@ -9,6 +9,7 @@
 #include "platform/db/DayNumber.h"
 #include "platform/db/DisplayFormat.h"
 #include <QDate>
+#include <algorithm>
 #include <tuple>
 
 namespace report {
@@ -175,14 +176,20 @@ private:
     void startPage()
     {
         const size_t previous = doc_.pages.empty() ? 64 : doc_.pages.back().commands.size();
-        if (streaming_ && !doc_.pages.empty())
-            handOver(doc_.pages.size() - 1);
+        // A layout on trial may still come back to the pages it started on.
+        if (streaming_ && keeping_.empty())
+            for (size_t i = flushed_; i < doc_.pages.size(); ++i)
+                handOver(i);
         doc_.pages.push_back(Page{ps_.size(), {}});
         doc_.pages.back().commands.reserve(previous + previous / 4);   // pages are alike: grow once
         y_ = ps_.marginTop;
         if (doc_.pages.size() > 1 || main_.pageHeader.printOnFirstPage)
             printFixed(main_.pageHeader, main_);
         printFixed(main_.columnHeader, main_);
+        // The headers of the groups under way that repeat on every page (column titles).
+        for (const OpenGroup& o : openGroups_)
+            if (o.group->reprintHeader)
+                printFixed(o.group->header, *o.owner);
         pageTop_ = y_;
     }
 
@@ -255,6 +262,7 @@ private:
             for (;;) {
                 accumulate(d);
                 printBand(run.report.detail, run.report);
+                releaseHeaders();
                 const int r = d->recNo();
                 const QVariantList keys = keysOf(run);
                 d->next();
@@ -286,12 +294,14 @@ private:
         double y, pageTop;
         std::vector<std::pair<double, db::DecimalSum>> calcs;
         std::pair<int, int> lastFooter;
+        size_t openGroups;
+        size_t headerAttempts;
     };
 
     Snapshot snapshot() const
     {
         Snapshot s{doc_.pages.size(), doc_.pages.back().commands.size(), doc_.bands.size(), y_, pageTop_, {},
-                   lastFooter_};
+                   lastFooter_, openGroups_.size(), headerAttempts_.size()};
         for (auto& c : calcs_) s.calcs.push_back({c.calc->value, c.calc->sum});
         return s;
     }
@@ -304,37 +314,89 @@ private:
         y_ = s.y;
         pageTop_ = s.pageTop;
         lastFooter_ = s.lastFooter;
+        openGroups_.resize(s.openGroups);
+        while (headerAttempts_.size() > s.headerAttempts)
+            headerAttempts_.pop_back();
         for (size_t i = 0; i < calcs_.size(); ++i) std::tie(calcs_[i].calc->value, calcs_[i].calc->sum) = s.calcs[i];
+    }
+
+    // One attempt at laying out a part of the report that must not cross a page break: a Restart of this
+    // attempt unwinds it (newPage throws it for the outermost attempt under way).
+    class Attempt {
+    public:
+        explicit Attempt(Engine& e) : e_(e), id_(++e.attempts_) { e_.keeping_.push_back(id_); }
+        ~Attempt() { end(); }
+        int id() const { return id_; }
+        void end()
+        {
+            auto& k = e_.keeping_;
+            k.erase(std::remove(k.begin(), k.end(), id_), k.end());
+        }
+
+    private:
+        Engine& e_;
+        int id_;
+    };
+
+    // Lays a group instance out from the current position; false (with everything undone) when it crossed
+    // a page break.
+    template <class Body>
+    bool tryWhole(Run& run, int startRec, Body&& body)
+    {
+        const Snapshot s = snapshot();
+        Attempt attempt(*this);
+        try {
+            body();
+            return true;
+        } catch (const Restart& r) {
+            if (r.attempt != attempt.id()) throw;
+        }
+        attempt.end();
+        restore(s);
+        run.data->setRecNo(startRec);
+        run.atEnd = false;
+        run.breakLevel = -1;
+        return false;
     }
 
     void runGroupInstance(Run& run, int level)
     {
         Group& g = *run.report.groups()[level];
-        const bool check = g.keepTogether && !atPageTop();
         const int startRec = run.data->recNo();
+        const bool main = &run.report == &main_;
         auto body = [&] {
             for (auto& c : calcs_)
                 if (c.calc->resetGroup == &g) c.calc->reset();
             printBand(g.header, run.report);
+            if (main) openGroups_.push_back({&g, &run.report});
             runLevel(run, level + 1);
+            releaseHeaders();
+            if (main) openGroups_.pop_back();
             printBand(g.footer, run.report);
         };
-        if (!check) {
+        // Kept together only when it fits on one page: the rest of this one, else a page of its own;
+        // a longer group simply flows from where it is.
+        if (g.keepTogether && !atPageTop()) {
+            if (tryWhole(run, startRec, body)) return;
+            const Snapshot beforePage = snapshot();
+            newPage();
+            if (tryWhole(run, startRec, body)) return;
+            restore(beforePage);
+        }
+        if (atPageTop() || !g.header.visible) {
             body();
             return;
         }
+        // Flowing, the header still goes to the next page when the group's first line would not follow it
+        // on this one.
         const Snapshot s = snapshot();
-        const int attempt = ++attempts_;
+        headerAttempts_.push_back(std::make_unique<Attempt>(*this));
+        const int id = headerAttempts_.back()->id();
         try {
-            struct Keeping {
-                std::vector<int>& list;
-                ~Keeping() { list.pop_back(); }
-            } keeping{keeping_};
-            keeping_.push_back(attempt);
             body();
             return;
         } catch (const Restart& r) {
-            if (r.attempt != attempt) throw;
+            if (r.attempt != id) throw;
         }
         restore(s);
         run.data->setRecNo(startRec);
@@ -343,6 +405,9 @@ private:
         newPage();
         body();
     }
+
+    // The first line under the group headers waiting for it is placed: they stay where they are.
+    void releaseHeaders() { headerAttempts_.clear(); }
 
     // ---- bands ------------------------------------------------------------------------------------
     // Placements are kept for whoever reads the whole document; a streamed report has no such reader.
@@ -610,8 +675,15 @@ private:
     struct Restart {
         int attempt;
     };
-    std::vector<int> keeping_;   // keep-together groups under way that started below a page top, outermost first
+    std::vector<int> keeping_;   // attempts under way that must not cross a page break, outermost first
     int attempts_ = 0;
+    // Group headers waiting for their group's first line.
+    std::vector<std::unique_ptr<Attempt>> headerAttempts_;
+    struct OpenGroup {
+        Group* group;
+        Report* owner;
+    };
+    std::vector<OpenGroup> openGroups_;   // groups of the main report whose header printed and footer not yet
 };
 
 } // namespace

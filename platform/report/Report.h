@@ -52,7 +52,10 @@ public:
     Group(QString name, QString field);
     QString name;
     QString field;              // the break happens when this field's value changes
-    bool keepTogether = false;  // start on a new page when the group would not fit the rest of this one
+    // Start on a new page when the group would not fit the rest of this one but fits a page; a longer group
+    // flows. Either way a header never stays at a page's foot without the group's first line.
+    bool keepTogether = false;
+    bool reprintHeader = false; // the header prints again at the top of every page the group continues on
     Band header;
     Band footer;
 };

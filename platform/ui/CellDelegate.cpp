@@ -20,19 +20,25 @@ bool CellDelegate::isDateCell(const QModelIndex& index) const
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    QWidget* editor = nullptr;
+    const Column* col = model_->column(index.column());
     if (isDateCell(index)) {
         auto* e = new DateEdit(parent);
         e->setMaximumWidth(QWIDGETSIZE_MAX);
-        return e;
-    }
-    Column* col = model_->column(index.column());
-    if (col && col->editor == Column::Editor::Memo) {
+        editor = e;
+    } else if (col && col->editor == Column::Editor::Memo) {
         auto* memo = new QPlainTextEdit(parent);
         memo->setTabChangesFocus(true);
         memo->setFrameShape(QFrame::NoFrame);
-        return memo;
+        editor = memo;
+    } else {
+        editor = QStyledItemDelegate::createEditor(parent, option, index);
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    // The grid sees the editor's keys first (Esc drops the cell's edit there).
+    if (editor)
+        if (auto* grid = qobject_cast<QWidget*>(this->parent()))
+            editor->installEventFilter(grid);
+    return editor;
 }
 
 void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

@@ -5,6 +5,8 @@
 #include "platform/ui/EditBinding.h"
 #include <QLineEdit>
 
+class QValidator;
+
 namespace db {
 class DataSource;
 }
@@ -28,6 +30,8 @@ public:
     bool modified() const { return binding_.modified(); }
     // Shows the field's value again, dropping what was typed.
     void reset() { binding_.reset(); }
+    // A number field's edit takes digits, separators and a minus as typed; an unsigned one no minus.
+    void setUnsigned(bool on) { unsigned_ = on; }
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
@@ -37,6 +41,8 @@ protected:
 private:
     void showValue(db::Field* f);
     EditBinding binding_;
+    QValidator* numbers_ = nullptr;
+    bool unsigned_ = false;
 };
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/QueryModel.h"
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace ui {
@@ -218,6 +219,79 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (!moveDataSet(current.row()))
         followDataSet();   // the dataset stayed: so does the grid
     verticalHeader()->viewport()->update();
+}
+
+bool DataGrid::closedByEnter(QAbstractItemDelegate::EndEditHint hint) const
+{
+    return hint == QAbstractItemDelegate::SubmitModelCache && qobject_cast<QAbstractItemDelegate*>(sender());
+}
+
+bool DataGrid::rowBeingEdited() const
+{
+    const db::Query* q = model_->active() ? dataSet() : nullptr;
+    return q && !readOnly_ && (q->state() == db::DataSetState::Edit || q->state() == db::DataSetState::Insert);
+}
+
+bool DataGrid::event(QEvent* e)
+{
+    // The key comes here from an open editor too, which would not take it from the screen's shortcuts.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier
+            && (state() == QAbstractItemView::EditingState || rowBeingEdited())) {
+            e->accept();
+            return true;
+        }
+    }
+    return QTableView::event(e);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && watched->isWidgetType()
+        && viewport()->isAncestorOf(static_cast<QWidget*>(watched))) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+            e->accept();   // neither the screen's shortcut nor its parents see this Esc
+            if (e->type() == QEvent::KeyPress) {
+                auto* editor = static_cast<QWidget*>(watched);
+                closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                if (editor->hasFocus()) {
+                    // The view had let go of it when its value was refused on leaving: it goes now.
+                    setFocus();
+                    editor->hide();
+                    editor->deleteLater();
+                }
+            }
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, e);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* e)
+{
+    const bool esc = e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier;
+    if (esc && state() != QAbstractItemView::EditingState && rowBeingEdited()) {
+        guarded([&] { dataSet()->cancel(); });
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // A cancelled editor shows the cell's value again first, so its exit check has nothing to refuse.
+    if (hint == QAbstractItemDelegate::RevertModelCache && editor) {
+        const QModelIndex at = currentIndex();
+        if (at.isValid())
+            itemDelegateForIndex(at)->setEditorData(editor, at);
+    }
+    const bool entered = closedByEnter(hint);
+    QTableView::closeEditor(editor, hint);
+    if (entered)
+        guarded([&] { emit editorEntered(); });
 }
 
 void DataGrid::followDataSet()

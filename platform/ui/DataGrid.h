@@ -55,11 +55,23 @@ public:
 
 signals:
     void titleClick(ui::Column& column);
+    // Enter closed a cell's editor after writing its text (the key never reaches the grid itself).
+    void editorEntered();
     // A double click anywhere in the grid, also on an empty one.
     void dblClick();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // Esc belongs to the grid while it has something to undo: first the cell's editor, then the row's edit
+    // (a new row is dropped); only then does it reach the screen.
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // Esc in a cell's editor (the grid filters its editors' keys): the edit is dropped, nothing more.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool rowBeingEdited() const;
+    // Whether a closing editor was ended by Enter in it (not by a move to another row, which submits too).
+    bool closedByEnter(QAbstractItemDelegate::EndEditHint hint) const;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool viewportEvent(QEvent* e) override;
     // Moves the dataset to the record of a view row; false when the dataset refused.

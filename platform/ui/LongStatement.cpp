@@ -1,4 +1,5 @@
 #include "platform/ui/LongStatement.h"
+#include "platform/ui/BusyInput.h"
 #include "platform/db/StatementWatch.h"
 #include <QApplication>
 #include <QCursor>
@@ -59,24 +60,13 @@ bool LongStatement::poll(double seconds)
 
 bool LongStatement::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            cancelled_ = true;
+    // Nothing may start while the engine is busy in this very call; Esc interrupts it.
+    switch (busyInput(event)) {
+    case BusyInput::Escape:
+        cancelled_ = true;
         return true;
-    case QEvent::ShortcutOverride:
-        event->accept();   // taken as a key press, so no shortcut fires
+    case BusyInput::Drop:
         return true;
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::Close:
-    case QEvent::ContextMenu:
-        return true;   // nothing may start while the engine is busy in this very call
     default:
         return QObject::eventFilter(watched, event);
     }

@@ -454,8 +454,9 @@ void TableView::keyPressEvent(QKeyEvent* e)
 
 void TableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    const bool entered = closedByEnter(hint);
     DataGrid::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
-    if (hint == QAbstractItemDelegate::SubmitModelCache)
+    if (entered)
         stepCell();
 }
 

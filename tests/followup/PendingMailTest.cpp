@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -317,6 +319,48 @@ TEST_F(PendingMail, aBlankPasswordOrACancelStopsBeforeSending)
     EXPECT_EQ(pendingFolders(), tempBefore_);
 }
 
+// A server that never answers: the detail stays alive while the send waits, with the busy cursor and a
+// status with "Cancelar"; a click there ends the send at once, without a failure message or a retry.
+TEST_F(PendingMail, aSendWaitingForTheServerShowsItsStatusAndCancels)
+{
+    SilentServer silent;
+    startServer(false);
+    configureCompany(false, false, false, QString());
+    exec(QStringLiteral("UPDATE ORVIK_FIS__EMPRESA SET PORTA = %1").arg(silent.port()));
+    mail::Options o = mail::options();
+    o.connectTimeoutSeconds = o.timeoutSeconds = 60;
+    mail::setOptions(o);
+    openDetail();
+    mark({11});
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::OK);
+    bool statusShown = false, busy = false;
+    QTimer cancel;
+    cancel.setInterval(50);
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* button = detail->findChild<QPushButton*>(QStringLiteral("BackgroundWorkCancel"));
+        if (!button || !button->isVisible())
+            return;
+        cancel.stop();
+        statusShown = true;
+        busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    cancel.start();
+    ModalDriver driver({acceptMailTexts()});
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_TRUE(statusShown);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(detail->findChild<QWidget*>(QStringLiteral("BackgroundWorkStatus")), nullptr);
+    EXPECT_EQ(messages.texts(), QStringList{"Deseja enviar e-mail das pendências ao fornecedor ?"});
+    EXPECT_TRUE(peer_.messages().isEmpty());
+    EXPECT_EQ(pendingFolders(), tempBefore_);
+}
+
 TEST_F(PendingMail, noMarkOrNoAddressSaysSoAndSendsNothing)
 {
     startServer(false);
@@ -371,6 +415,34 @@ TEST_F(PendingMail, notificationPathQueuesThePdfWithTheTagsAndTheOutboxDeliversI
     EXPECT_TRUE(pdf.contains(QStringLiteral("2025/11")));
 }
 
+// A company whose server asks for a password and has none stored: the composer's send asks it once and
+// remembers it enciphered, so the outbox can deliver what was queued.
+TEST_F(PendingMail, theComposersSendAsksTheOutboxPasswordOnce)
+{
+    startServer(true);
+    configureCompany(true, true, false, QString());
+    exec("UPDATE ORVIK_MAT__PARAMETRO_MATERIAIS SET UTILIZA_NOTIFY_FOLLOW_UP = 1 WHERE CODIGO_EMPRESA = 1");
+    openDetail();
+    mark({10});
+    ui::ScriptedMessages messages;
+    messages.answer(ui::Button::Yes).answer(ui::Button::OK);
+    ModalDriver driver({[](QWidget* w) {
+                            auto* n = qobject_cast<TF_Notify*>(w);
+                            ASSERT_NE(n, nullptr);
+                            // Clicked once this step is over, so the driver sees the dialog the click opens.
+                            QTimer::singleShot(0, n->btnEnviar, [n] { QTest::mouseClick(n->btnEnviar, Qt::LeftButton); });
+                        },
+                        confirmPassword({}, true, kPassword)});
+    QTest::mouseClick(detail->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(driver.left(), 0);
+    const QString stored = text("SELECT SENHA_AUTENTICACAO FROM ORVIK_FIS__EMPRESA WHERE CODIGO_EMPRESA = 1");
+    EXPECT_FALSE(stored.contains(kPassword));
+    EXPECT_EQ(mail::Decrypt(stored), kPassword);
+    EXPECT_EQ(notify::sendQueued({}).sent, 1);
+    ASSERT_EQ(peer_.messages().size(), 1);
+    EXPECT_TRUE(peer_.messages()[0].authenticated);
+}
+
 TEST_F(PendingMail, eachConnectionHasItsOwnKeyList)
 {
     db::Database other(QStringLiteral("Outra"));
@@ -423,14 +495,18 @@ protected:
     }
     Result run(const QStringList& options, const QString& user = QStringLiteral("COMPRADOR"), const QByteArray& input = {})
     {
+        return command(QStringList{"send-pending", "--db", databaseName(), "--user", user, "--supplier", "105"} + options,
+                       input);
+    }
+    Result command(const QStringList& arguments, const QByteArray& input)
+    {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("FOLLOWUP_MAIL_CA_FILE"), cert_.cert);
         env.insert(QStringLiteral("FOLLOWUP_MAIL_KEY_FILE"), dir_.filePath(QStringLiteral("chave/mail.key")));
         env.insert(QStringLiteral("FOLLOWUP_MAIL_CONNECT_TIMEOUT"), QStringLiteral("5"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(FOLLOWUP_CLI),
-                QStringList{"send-pending", "--db", databaseName(), "--user", user, "--supplier", "105"} + options);
+        p.start(QStringLiteral(FOLLOWUP_CLI), arguments);
         p.write(input);
         p.closeWriteChannel();
         p.waitForFinished(120000);
@@ -550,6 +626,25 @@ TEST_F(SendPendingCli, authenticatesWithTheRememberedOrThePipedPassword)
             EXPECT_EQ(state, QStringLiteral("0|"));
         }
     }
+}
+
+// A company whose server asks for a password gets it remembered from the command line, read from standard
+// input and stored enciphered, so the outbox can send; a company the user may not use is refused.
+TEST_F(SendPendingCli, mailPasswordRemembersTheCompanysPasswordEnciphered)
+{
+    configureCompany(true, true, false, QString());
+    const auto mailPassword = [&](const char* user, const QByteArray& input) {
+        return command({"mail-password", "--db", databaseName(), "--user", user, "--company", "1"}, input);
+    };
+    EXPECT_NE(mailPassword("SO_BETA", "outra\n").exitCode, 0);
+    EXPECT_EQ(storedPasswordState(), QStringLiteral("0|"));
+    const Result r = mailPassword("COMPRADOR", kPassword.toUtf8() + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(kPassword));
+    const QString state = storedPasswordState();
+    ASSERT_TRUE(state.startsWith(QStringLiteral("1|"))) << state.toStdString();
+    EXPECT_FALSE(state.contains(kPassword));
+    EXPECT_EQ(mail::Decrypt(state.mid(2)), kPassword);
 }
 
 TEST_F(SendPendingCli, fourFailedAttemptsExitNonZeroStoreNothingAndLeaveNoFile)

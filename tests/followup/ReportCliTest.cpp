@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace followuptest;
 
@@ -139,6 +140,54 @@ TEST_F(ReportCli, pdfHoldsTheChosenLayout)
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << c.layout;
         EXPECT_TRUE(text.contains(QStringLiteral("105 - Epsilon"))) << c.layout;
         EXPECT_FALSE(text.contains(QStringLiteral("Alpha SP"))) << c.layout;
+    }
+}
+
+// Read back page by page from the PDF: every page heads its rows with the column titles, no page is left
+// with titles only, and a supplier's header never ends a page without its first line under it.
+TEST_F(ReportCli, pagesCarryTheirTitlesAndNoHeaderIsLeftAlone)
+{
+    QString sql = QStringLiteral("INSERT INTO ORVIK_MAT__ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA,"
+                                 " CODIGO_FORNECEDOR, CODIGO_INDICE, DATA_EMISSAO, PREVISAO_ENTREGA, VALOR_TOTAL, ENVIADA) VALUES ");
+    QString items = QStringLiteral("INSERT INTO ORVIK_MAT__ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
+                                   " QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) VALUES ");
+    for (int n = 100; n < 160; ++n) {
+        const int supplier = n < 130 ? 103 : 104;
+        sql += QStringLiteral("%1(2025, %2, 1, %3, 1, %4, %4, 30, 1)").arg(n > 100 ? "," : "").arg(n).arg(supplier).arg(day(2025, 5, 1));
+        items += QStringLiteral("%1(2025, %2, 10, 3, 0, 5, 15, 1), (2025, %2, 20, 3, 1, 5, 15, 1)").arg(n > 100 ? "," : "").arg(n);
+    }
+    exec(sql);
+    exec(items);
+    const struct {
+        const char* layout;
+        const char* titles;
+    } cases[] = {{"analytic", "Unit. Indice"}, {"synthetic", "Qtde Pendente"}};
+    const QRegularExpression line(QStringLiteral("\\b20\\d\\d/\\d+\\b|Parafuso|Porca"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const QString file = out(QStringLiteral("paginas-%1.pdf").arg(c.layout));
+        const Result r = run({"--format", "pdf", "--out", file, "--layout", c.layout});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        ASSERT_GT(pages.size(), 2);
+        for (int i = 0; i < pages.size(); ++i) {
+            const QStringList lines = pages[i].split(QLatin1Char('\n'));
+            EXPECT_TRUE(pages[i].contains(QString::fromLatin1(c.titles))) << "page " << i + 1;
+            EXPECT_TRUE(pages[i].contains(line)) << "page " << i + 1 << " has no order line";
+            for (int k = 0; k < lines.size(); ++k) {
+                if (!lines[k].trimmed().startsWith(QStringLiteral("Fornecedor:")) || lines[k].contains(QStringLiteral("<Todos>")))
+                    continue;
+                bool followed = false;
+                for (int j = k + 1; j < lines.size() && !followed; ++j)
+                    followed = lines[j].contains(line);
+                EXPECT_TRUE(followed) << "page " << i + 1 << ": " << lines[k].trimmed().toStdString();
+            }
+        }
     }
 }
 

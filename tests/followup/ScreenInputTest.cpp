@@ -243,6 +243,38 @@ TEST_F(Detail, ADateTypedIntoTheExpectedDeliveryCellIsWrittenAtOnce)
               QString::number(day(2026, 12, 20)));
 }
 
+// Esc in a grid undoes what the grid holds before it reaches the screen: a half-typed date is refused when
+// the cell is left and keeps the focus; Esc then drops it without a word, and only an Esc with nothing left
+// to undo closes the detail.
+TEST_F(Detail, EscDropsTheCellsEditBeforeItClosesTheScreen)
+{
+    ui::ScriptedMessages messages;
+    const QString stored = QStringLiteral("SELECT CAST(PREVISAO_ENTREGA AS INTEGER) FROM ORVIK_MAT__ORDEM_COMPRA"
+                                          " WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = 10");
+    const QString before = text(stored);
+    const int row = rowOf(10);
+    ASSERT_GE(row, 0);
+    clickCell(view, row, columnOf("PREVISAO_ENTREGA"));
+    type(QStringLiteral("0101"));
+    QWidget* editor = focused();
+    ASSERT_TRUE(view->isAncestorOf(editor));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("'01/01/    ' não é uma data válida.")});
+    EXPECT_EQ(focused(), editor) << "the focus stays on the cell";
+
+    messages.clear();
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(focused(), view);
+    EXPECT_EQ(text(stored), before);
+    for (int i = 0; i < 2 && detail->isVisible(); ++i)
+        press(Qt::Key_Escape);
+    EXPECT_FALSE(detail->isVisible());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(text(stored), before);
+}
+
 TEST_F(Detail, WriteOffFromTheButtonThroughTheDialogReloadsAndRefocusesTheOrders)
 {
     const int row = rowOf(10);

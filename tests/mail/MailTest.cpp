@@ -107,13 +107,19 @@ TEST_F(SecureServer, failuresAreClearTimelyAndNeverShowThePassword)
     noCa.caFile.clear();
     mail::Options shortWait = options_;
     shortWait.timeoutSeconds = 2;
+    // The limit that ran out is the one named, once: here the wait for the greeting.
+    mail::Options shortConnect = options_;
+    shortConnect.connectTimeoutSeconds = 1;
+    shortConnect.timeoutSeconds = 60;
     const Case cases[] = {
         {"wrong password", server(QStringLiteral("errada-") + kPassword), options_, "recusou o usuário ou a senha"},
         {"certificate not trusted", server(), noCa, "certificado"},
         {"closed port", {QStringLiteral("127.0.0.1"), closed, true, true, kUser, kPassword}, options_,
          "Não foi possível conectar"},
         {"server never answers", {QStringLiteral("127.0.0.1"), silent.port(), true, true, kUser, kPassword}, shortWait,
-         "não respondeu a tempo"},
+         "não respondeu a tempo (limite de 2 s)."},
+        {"server never greets", {QStringLiteral("127.0.0.1"), silent.port(), true, true, kUser, kPassword}, shortConnect,
+         "não respondeu a tempo (limite de 1 s)."},
         {"no server configured", {QString(), 25, true, true, kUser, kPassword}, options_, "não está configurado"},
     };
     mail::Message m;
@@ -128,6 +134,8 @@ TEST_F(SecureServer, failuresAreClearTimelyAndNeverShowThePassword)
         EXPECT_FALSE(r.sent) << c.name;
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.expected))) << c.name << ": " << r.error.toStdString();
         EXPECT_FALSE(r.error.contains(kPassword)) << c.name << ": " << r.error.toStdString();
+        if (QByteArray(c.expected).endsWith('.'))   // said whole, with nothing after it
+            EXPECT_TRUE(r.error.endsWith(QString::fromUtf8(c.expected))) << c.name << ": " << r.error.toStdString();
         EXPECT_LT(t.elapsed(), 10000) << c.name;
     }
     EXPECT_TRUE(peer_.messages().isEmpty());

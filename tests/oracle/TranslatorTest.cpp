@@ -59,8 +59,8 @@ TEST(OracleTranslator, RefusesWhatItCannotTranslateByName)
         {"SELECT X FROM T FOR UPDATE", "FOR UPDATE"},
         {"SELECT EXTRACT(YEAR FROM SYSDATE) FROM DUAL", "EXTRACT"},
         {"SELECT 'abc FROM DUAL", "unterminated string"},
-        {"SELECT (1 FROM DUAL", "parenthesis"},
-        {"SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "more than one statement"},
+        {"SELECT (1 FROM DUAL", "parêntese"},
+        {"SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "mais de um comando"},
         {"SELECT A.B.C.D FROM DUAL", "more than three parts"},
         {"MERGE INTO T USING S ON (1=1) WHEN MATCHED THEN UPDATE SET X = 1", "MERGE"},
     };

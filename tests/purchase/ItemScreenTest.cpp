@@ -337,6 +337,58 @@ TEST_F(ItemScreen, aLotRowWithoutAKnownProductIsDroppedOnLeavingItsLastColumn)
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__LOTE_VALIDADE WHERE ID_ITEM_COMPRA = 501"), "1");
 }
 
+// A quantity takes no more digits than its column holds: the twentieth digit of a buyer's slip never gets in.
+TEST_F(ItemScreen, aQuantityTakesNoMoreDigitsThanItsColumnHolds)
+{
+    ui::ScriptedMessages messages;
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {502}));
+        whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+            typeInto(item.DBEdit2, QStringLiteral("12345678901234567890"));
+            EXPECT_DOUBLE_EQ(s.Q_Item_Compra.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 123456789012345.0);
+            messages.answer(ui::Button::No);
+            item.B_Sair->click();
+        });
+        s.b_modifica->click();
+        s.reject();
+    });
+}
+
+// What is still being typed when the item screen is left, by Esc or by the window's close, is a change like
+// one already left: the close question comes, and "Sim" stores it.
+TEST_F(ItemScreen, aValueStillBeingTypedIsAskedAboutWhenTheScreenCloses)
+{
+    const struct {
+        const char* how;
+        void (*leave)(TF_Compra_Direta_Altera_Item&);
+        const char* quantity;
+    } cases[] = {
+        {"Esc", [](TF_Compra_Direta_Altera_Item&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, "700"},
+        {"the window's close", [](TF_Compra_Direta_Altera_Item& item) { item.close(); }, "800"},
+    };
+    for (const auto& c : cases) {
+        ui::ScriptedMessages messages;
+        messages.answer(ui::Button::Yes);
+        edit([&](TF_Compra_Direta_Altera& s) {
+            ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {502}));
+            whenShown<TF_Compra_Direta_Altera_Item>(F_Compra_Direta_Altera_Item, [&](TF_Compra_Direta_Altera_Item& item) {
+                QTest::mouseClick(item.DBEdit2, Qt::LeftButton);
+                ASSERT_TRUE(item.DBEdit2->hasFocus());
+                QTest::keyClick(item.DBEdit2, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(item.DBEdit2, QString::fromLatin1(c.quantity));
+                c.leave(item);
+                EXPECT_FALSE(item.isVisible()) << c.how;
+            });
+            s.b_modifica->click();
+            s.reject();
+        });
+        EXPECT_EQ(messages.texts(), QStringList{purchase::msg::dadosAlterados}) << c.how;
+        EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = 502"),
+                  QString::fromLatin1(c.quantity) + QStringLiteral(".0"))
+            << c.how;
+    }
+}
+
 // A user who may not use the order's company stores no change of its items.
 TEST_F(ItemScreen, aUserOutsideTheOrdersCompanyStoresNoChange)
 {
@@ -509,6 +561,44 @@ TEST_F(SizeGradeScreen, anItemIsAddedWithItsLinesAndChangedLater)
     });
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA_GRADE WHERE TIPO = 2 AND ID_ITEM_COMPRA = " + item), "1");
     EXPECT_EQ(text("SELECT QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA WHERE ID_ITEM_COMPRA = " + item), "10.0");
+}
+
+// Typing a line as a buyer does, a quantity and Enter for each size: each Enter writes its cell and moves one
+// column right ("Total" skipped), so every quantity lands under its own size.
+TEST_F(SizeGradeScreen, eachEnterAfterTypingMovesToTheNextSize)
+{
+    ui::ScriptedMessages messages;
+    edit([&](TF_Compra_Direta_Altera& s) {
+        ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {506}));
+        whenShown<TF_Compra_Direta_Altera_Item_Grade>(
+            F_Compra_Direta_Altera_Item_Grade, [&](TF_Compra_Direta_Altera_Item_Grade& grade) {
+                typeInto(grade.DBEdit1, QStringLiteral("60"));   // sizes P, M and G
+                grade.DBGrid1->setFocus();
+                QTest::keyClick(grade.DBGrid1, Qt::Key_Return);   // a first line, on P
+                for (const char* keys : {"3", "2", "4", "1,2"}) {
+                    for (const char* k = keys; *k; ++k)   // each key to whatever has the focus (the cell's editor)
+                        QTest::keyClick(QApplication::focusWidget(), *k);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    QApplication::processEvents();
+                }
+                EXPECT_EQ(grade.DBGrid1->selectedIndex(), grade.DBGrid1->columnByField(QStringLiteral("COMPLEMENTO"))->index);
+                db::Query& line = s.Q_Item_Compra_Grade;
+                QStringList typed;
+                for (const char* f : {"T1", "T2", "T3"})
+                    typed << QString::number(line.fieldByName(QString::fromLatin1(f)).asFloat());
+                typed << line.fieldByName(QStringLiteral("DESTINO")).asString();
+                EXPECT_EQ(typed.join(QLatin1Char('/')), QStringLiteral("3/2/4/1,2"));
+                grade.B_Grava->click();
+                EXPECT_FALSE(grade.isVisible());
+            });
+        s.b_adiciona->click();
+        s.reject();
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(firstRow("SELECT G.T1, G.T2, G.T3, G.DESTINO, I.QUANTIDADE FROM ORVIK_MAT__ITEM_COMPRA_GRADE G"
+                       " JOIN ORVIK_MAT__ITEM_COMPRA I ON I.ID_ITEM_COMPRA = G.ID_ITEM_COMPRA"
+                       " WHERE G.TIPO = 2 AND I.CODIGO_MATERIAL = 60", u'/'),
+              "3.0/2.0/4.0/1,2/18.0");
 }
 
 // Lines are written one by one; the item's stored quantity and total follow each of them at once, so leaving

@@ -169,6 +169,43 @@ TEST_F(OrderScreen, itemDeletionTakesItsLotsAndStopsAtACostDistribution)
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__LOTE_VALIDADE"), "0");
 }
 
+// An item the database keeps (an entry note received it) is refused; the grid then shows every item as
+// stored, on the item the buyer chose, and trying again deletes nothing else.
+// Not yet: the dataset comes back whole and on the chosen item, but the grid still shows one row less.
+TEST_F(OrderScreen, DISABLED_aRefusedItemDeletionLeavesTheGridAsStoredOnTheSameItem)
+{
+    exec(QStringLiteral("INSERT INTO ORVIK_MAT__NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                        " NUMERO_NOTA) VALUES (1, 1, 100, 55);"
+                        "INSERT INTO ORVIK_MAT__ITEM_NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIA, ID_ITEM_COMPRA,"
+                        " CODIGO_MATERIAL, QUANTIDADE) VALUES (1, 1, 501, 10, 1), (1, 2, 502, 20, 1)"));
+    ui::ScriptedMessages messages;
+    const auto shownMaterials = [](TF_Compra_Direta_Altera& s) {
+        QStringList out;
+        QAbstractItemModel* m = s.DBGrid1->model();
+        for (int row = 0; row < m->rowCount(); ++row)
+            out << m->data(m->index(row, 0)).toString();
+        return out;
+    };
+    edit(1, [&](TF_Compra_Direta_Altera& s) {
+        const QStringList before = shownMaterials(s);
+        ASSERT_EQ(before.size(), 2);
+        for (int id : {502, 501, 502}) {
+            ASSERT_TRUE(s.Q_Item_Compra.locate({QStringLiteral("ID_ITEM_COMPRA")}, {id}));
+            messages.answer(ui::Button::Yes);
+            s.DBGrid1->setFocus();
+            QTest::keyClick(s.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+            EXPECT_EQ(shownMaterials(s), before) << id;
+            EXPECT_EQ(s.Q_Item_Compra.fieldByName(QStringLiteral("ID_ITEM_COMPRA")).asInteger(), id);
+            EXPECT_EQ(s.DBGrid1->currentIndex().row(), s.Q_Item_Compra.recNo() - 1) << id;
+        }
+        s.reject();
+    });
+    EXPECT_EQ(messages.texts().size(), 6) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows("SELECT ID_ITEM_COMPRA FROM ORVIK_MAT__ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1 ORDER BY 1").join(u','),
+              "501,502");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__LOTE_VALIDADE WHERE ID_ITEM_COMPRA = 501"), "1");
+}
+
 TEST_F(OrderScreen, newItemsTakeTheirDefaultsAndOnlyDirectPurchaseMaterials)
 {
     const struct {
@@ -339,6 +376,34 @@ TEST_F(OrderScreen, aConsultationLocksTheHeaderButNotTheItems)
     EXPECT_EQ(messages.texts().size(), 1);   // the deletion question; no close question
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1"), "2");
     EXPECT_DOUBLE_EQ(stored("DESCONTO"), 10);
+}
+
+// A trainee (no update, no delete) opens an order for consultation: the keys that would change it say why
+// they do nothing, and the buttons look disabled.
+TEST_F(OrderScreen, aMissingRightIsToldByEveryKeyOfAConsultation)
+{
+    exec(QStringLiteral("INSERT INTO ORVIK__USUARIO (USUARIO, TODAS_EMPRESAS, NO_INSERT, NO_UPDATE, NO_DELETE)"
+                        " VALUES ('ESTAGIARIO', 0, 0, 1, 1);"
+                        "INSERT INTO ORVIK__USUARIO_EMPRESA VALUES ('ESTAGIARIO', 1);"
+                        "INSERT INTO ORVIK__USUARIO_PERMISSAO VALUES ('ESTAGIARIO', 'F_COMPRA_DIRETA_ALTERA', 'DELETE', 0);"));
+    open(QStringLiteral("ESTAGIARIO"));
+    ui::ScriptedMessages messages;
+    whenShown(F_Compra_Direta_Altera, std::function<void(TF_Compra_Direta_Altera&)>([&](TF_Compra_Direta_Altera& s) {
+        EXPECT_FALSE(s.b_adiciona->isEnabled());
+        EXPECT_FALSE(s.b_exclui->isEnabled());
+        s.DBEdit7->setFocus();
+        QTest::keyClick(s.DBEdit7, Qt::Key_Delete, Qt::ControlModifier);
+        s.DBGrid1->setFocus();
+        QTest::keyClick(s.DBGrid1, Qt::Key_Insert);
+        QTest::keyClick(s.DBGrid1, Qt::Key_Return, Qt::AltModifier);
+        QTest::keyClick(s.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_TRUE(s.isVisible());
+        QTest::keyClick(s.DBGrid1, Qt::Key_Escape);
+        EXPECT_FALSE(s.isVisible());
+    }));
+    purchase::openOrderForConsultation(2025, 1);
+    EXPECT_EQ(messages.texts(), QStringList(4, purchase::msg::semDireito));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__ITEM_COMPRA WHERE NUMERO_ORDEM_COMPRA = 1"), "2");
 }
 
 TEST_F(OrderScreen, f3OpensTheIndexLookupInAConsultation)

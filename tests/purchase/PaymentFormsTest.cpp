@@ -275,6 +275,27 @@ TEST_F(PaymentForms, changesAndDeletesFollowTheUsersRights)
                                      QStringLiteral("8|CHEQUE 30/60 DIAS|1|60|PR"), QStringLiteral("11|A VISTA|0||PR")}));
 }
 
+// The code and the days are whole numbers: letters and separators are refused where they are typed, so
+// leaving never meets them.
+TEST_F(PaymentForms, codeAndDaysTakeDigitsOnly)
+{
+    ui::ScriptedMessages messages;
+    inRegister([&](Register& r) {
+        inEditor([&](Editor& e) {
+            typeInto(e.DBEdit1, QStringLiteral("1x0"));
+            EXPECT_EQ(e.DBEdit1->text(), QStringLiteral("10"));
+            typeInto(e.DBEdit2, QStringLiteral("a vista"));
+            typeInto(e.DBEdit3, QStringLiteral("3d,0"));
+            EXPECT_EQ(e.DBEdit3->text(), QStringLiteral("30"));
+            QTest::mouseClick(e.B_Grava, Qt::LeftButton);
+            EXPECT_FALSE(e.isVisible());
+        });
+        QTest::mouseClick(r.B_Novo, Qt::LeftButton);
+    });
+    EXPECT_EQ(messages.texts(), QStringList{});
+    EXPECT_TRUE(stored().contains(QStringLiteral("10|A VISTA|0|30|PR"))) << stored().join(' ').toStdString();
+}
+
 TEST_F(PaymentForms, aFormInUseIsKeptByTheDatabaseAndTheRegisterGoesOn)
 {
     TF_Erro errorForm;

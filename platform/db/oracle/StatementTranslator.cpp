@@ -67,7 +67,7 @@ public:
                     fail(QStringLiteral("statement nested too deeply"));
             } else if (t.isOp(")")) {
                 if (parens.empty())
-                    fail(QStringLiteral("unbalanced parenthesis: ')' without '('"));
+                    fail(QStringLiteral("parêntese ')' sem o '(' que o abre"));
                 match_[parens.back()] = k;
                 match_[k] = parens.back();
                 parens.pop_back();
@@ -80,9 +80,9 @@ public:
             }
         }
         if (!parens.empty())
-            fail(QStringLiteral("unbalanced parenthesis: '(' without ')'"));
+            fail(QStringLiteral("parêntese '(' sem o ')' que o fecha"));
         if (!cases.empty())
-            fail(QStringLiteral("CASE without END"));
+            fail(QStringLiteral("CASE sem o END que o fecha"));
         // Positions follow the first occurrence in the Oracle text, whatever order the rewrite emits them in.
         for (int k = 0; k < S_; ++k)
             if (tok(k).kind == Token::Bind)
@@ -94,12 +94,13 @@ public:
         int end = S_;
         if (end > 0 && tok(end - 1).isOp(";"))
             --end;
+        // Said in the user's language: a filter typed on a screen can bring these.
         for (int k = 0; k < end; ++k)
             if (tok(k).isOp(";"))
-                fail(QStringLiteral("more than one statement in one text"));
+                fail(QStringLiteral("o texto tem mais de um comando (';' no meio dele)"));
         Translation t;
         if (end == 0)
-            fail(QStringLiteral("empty statement"));
+            fail(QStringLiteral("comando vazio"));
         QString body = isQueryStart(0) ? emitQuery(0, end) : emitRange(0, end);
         // Trivia after the last token (and a dropped ';') keep the text's line structure.
         for (int i = sig_[end - 1] + 1; i < int(toks_.size()); ++i)
