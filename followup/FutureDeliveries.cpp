@@ -5,6 +5,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
 
 namespace followup {
@@ -161,26 +162,14 @@ bool deliveryFits(double stored, double ordered, double quantity, std::optional<
 void writeDelivery(double idItemCompra, double quantity, std::optional<double> oldQuantity, bool check,
                    const std::function<void()>& write)
 {
-    db::Database* base = db::Database::find(QStringLiteral("Data_Base"));
-    if (!base)
-        throw db::DatabaseError(QStringLiteral("Database 'Data_Base' not found"));
-    const bool own = !base->inTransaction();
-    if (own)
-        base->startTransaction();
-    try {
-        lockItem(idItemCompra);
-        const Item item = itemOf(idItemCompra);
-        host::requireOrderAccess(item.year, item.number);
-        if (check && !deliveryFits(storedDeliveries(idItemCompra), item.ordered, quantity, oldQuantity))
-            throw db::DatabaseError(deliveryExceedsMessage());
-        write();
-        if (own)
-            base->commit();
-    } catch (...) {
-        if (own && base->inTransaction())
-            base->rollback();
-        throw;
-    }
+    db::Transaction tx(db::Database::named());
+    lockItem(idItemCompra);
+    const Item item = itemOf(idItemCompra);
+    host::requireOrderAccess(item.year, item.number);
+    if (check && !deliveryFits(storedDeliveries(idItemCompra), item.ordered, quantity, oldQuantity))
+        throw db::DatabaseError(deliveryExceedsMessage());
+    write();
+    tx.commit();
 }
 
 void openOrderDeliveries(db::Query& query, double year, double number)

@@ -20,10 +20,10 @@ bool mayReopen(const OrderKey& order);
 void requireWriteOff(const OrderKey& order);
 void requireReopen(const OrderKey& order);
 
-// Both check requireWriteOff / requireReopen first and write nothing when it refuses.
+// Both are one db::Transaction that locks the order's row, checks requireWriteOff / requireReopen on it
+// and writes; a refusal or any failure leaves everything as it was.
 // Re-validates the order's entry notes, closes the divergences of the notes whose divergences all come
-// from purchase orders, then writes the order off. Each of these steps commits on its own, so a failure
-// leaves the earlier ones done; repeating the call is safe.
+// from purchase orders, then writes the order off.
 void writeOffOrder(const OrderKey& order, const QString& justification, const QString& user, const QDate& today);
 
 // Clears the write-off and restores the redispatch situation the order's dates give. Entry notes stay.
