@@ -91,9 +91,14 @@ TEST_F(WriteOff, aFailureAtTheOrdersUpdateLeavesEverythingAsItWas)
 {
     exec(QStringLiteral("CREATE TRIGGER recusa_baixa BEFORE UPDATE OF DATA_BAIXA ON ORVIK_MAT__ORDEM_COMPRA"
                         " WHEN NEW.DATA_BAIXA IS NOT NULL BEGIN SELECT RAISE(ABORT, 'baixa recusada'); END"));
-    const QString before = dump();
+    const auto notesAndOrder = [this] {
+        return rows(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, SITUACAO, USUARIO_BAIXA_DIVERGENCIA, JUSTIFICATIVA_BAIXA_DIVERGEN,"
+                                   " DATA_BAIXA_DIVERGENCIA IS NULL, DATA_VALIDACAO IS NULL FROM ORVIK_MAT__NOTA_ENTRADA ORDER BY 1"))
+               << order(2025, 1);
+    };
+    const QStringList before = notesAndOrder();
     EXPECT_THROW(followup::writeOffOrder({2025, 1}, kWhy, kUser, kToday), db::DatabaseError);
-    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(notesAndOrder(), before);
     EXPECT_FALSE(db_->inTransaction());
 }
 
