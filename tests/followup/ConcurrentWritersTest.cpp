@@ -92,8 +92,9 @@ TEST_F(ConcurrentWriters, writeOffsAndReopensQueueWhileTheOverviewReads)
     EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__NOTA_ENTRADA WHERE SITUACAO = 'F' AND USUARIO_BAIXA_DIVERGENCIA = 'COMPRADOR'"
                    " AND JUSTIFICATIVA_BAIXA_DIVERGEN = 'RODADA' AND DATA_VALIDACAO IS NOT NULL"),
               QString::number(seq));
-    if (!onServer())
+    if (!onServer()) {
         EXPECT_EQ(text("PRAGMA integrity_check"), QStringLiteral("ok"));
+    }
 }
 
 } // namespace

@@ -160,10 +160,11 @@ TEST_F(Deliveries, sumPerItemNeverPassesTheOrderedQuantity)
             q.cancel();
         }
         EXPECT_EQ(storedOf(c.item), QString::fromLatin1(c.stored));
-        if (c.dateShift)
+        if (c.dateShift) {
             EXPECT_EQ(text("SELECT CAST(DATA_ENTREGA AS INTEGER) FROM ORVIK_MAT__ITEM_COMPRA_ENTREGA_FUTURA"
                            " WHERE ID_ITEM_COMPRA_ENTREGA_FUTURA = 101"),
                       QString::number(day(2025, 7, 1) + c.dateShift));
+        }
     }
 }
 

@@ -196,7 +196,6 @@ private:
     void start();
     bool nextRow();
     void describe(const PGresult* r);
-    void finishStream();
     void abandonStream();
 
     PgConnection* conn_;
@@ -548,13 +547,6 @@ void PgStatement::describe(const PGresult* r)
         }
         columnNames_ << name;
     }
-}
-
-// Reads the stream up to its end (the statement's own rows are dropped when it is closing).
-void PgStatement::finishStream()
-{
-    while (streaming_)
-        nextRow();
 }
 
 // The rest of the result is of no use. When more rows follow, the server is asked to stop making them
