@@ -236,7 +236,7 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
                     run([this] { DBGrid1ColEnter(); });
             });
     // Leaving the lines (not for the grid's own cell editor) posts the pending line.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+    leavingLines_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
         const auto inLines = [this](QWidget* w) { return w && (w == DBGrid1 || DBGrid1->isAncestorOf(w)); };
         if (inLines(before) && !inLines(now) && now && now->window() == this)
             run([this] { DBGrid1Exit(); });
@@ -258,6 +258,7 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
 
 TF_Compra_Direta_Altera_Item_Grade::~TF_Compra_Direta_Altera_Item_Grade()
 {
+    disconnect(leavingLines_);
     if (owner_->gradeLinesGrid == DBGrid1)
         owner_->gradeLinesGrid = nullptr;
     if (owner_->gradeScreen == this)
