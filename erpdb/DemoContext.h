@@ -108,6 +108,7 @@ struct Supplier {
 struct Context {
     sqlite3* db = nullptr;
     Rng rng{1};
+    quint64 seed = 1;
     int scale = 1;
     double today = 0;             // day number of the reference date (midnight)
     std::function<void(int, const QString&)> progress;

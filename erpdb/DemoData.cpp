@@ -5,6 +5,7 @@
 #include "erpdb/Schema.h"
 #include "erpdb/SchemaParts.h"
 #include "erpdb/ServerSchema.h"
+#include "platform/db/Clock.h"
 #include "platform/db/Errors.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,8 @@ void writeMeta(sqlite3* db, const DemoOptions& o, const QDate& today)
     meta.add("DEMO_ESCALA", QString::number(o.scale));
     meta.add("DEMO_SEMENTE", QString::number(o.seed));
     meta.add("DEMO_DATA_REFERENCIA", today.toString(QStringLiteral("dd/MM/yyyy")));
+    if (o.keepToday)
+        meta.add("RELOGIO_FIXO", today.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 12:00:00"));
 }
 
 } // namespace
@@ -72,7 +75,7 @@ void generateDemoDatabase(const DemoOptions& o)
     if (target.exists() && !target.isFile())
         throw db::DatabaseError(QStringLiteral("%1 existe e não é um arquivo.").arg(target.absoluteFilePath()));
 
-    const QDate today = o.today.isValid() ? o.today : QDate::currentDate();
+    const QDate today = o.today.isValid() ? o.today : db::today();
     const QString temp = QStringLiteral("%1.building-%2").arg(target.absoluteFilePath()).arg(QCoreApplication::applicationPid());
     removeWithCompanions(temp);
     removeStaleBuilds(target);
@@ -96,6 +99,7 @@ void generateDemoDatabase(const DemoOptions& o)
         demo::Context ctx;
         ctx.db = db;
         ctx.rng = demo::Rng(o.seed);
+        ctx.seed = o.seed;
         ctx.scale = o.scale;
         ctx.today = double(QDate(1899, 12, 30).daysTo(today));
         ctx.progress = o.progress;

@@ -14,7 +14,8 @@ struct DemoOptions {
     QString outFile;
     int scale = 1;       // 1: a pleasant demo (tens of suppliers); 100: about a million order items
     quint64 seed = 1;
-    QDate today;         // reference date the two years of orders lead up to; invalid: the current date
+    QDate today;         // reference date the two years of orders lead up to; invalid: the clock's day
+    bool keepToday = false;   // the database pins the clock of whoever opens it to that day (noon)
     // Called with 0..100 and the step being built; may throw to cancel the build.
     std::function<void(int percent, const QString& step)> progress;
 };

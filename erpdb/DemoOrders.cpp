@@ -37,6 +37,8 @@ struct Plan {
     char freight = 0;                 // forced TIPO_FRETE
     int carrier = -1;                 // forced carrier (0: none)
     std::optional<double> writeOff;   // forced write-off date
+    bool splitCost = false;           // first item of direct application, split over exactly two commitments
+    int minItems = 1;                 // at least this many items when the supplier sells that many materials
 };
 
 QDate dateOf(double day) { return QDate(1899, 12, 30).addDays(qint64(day)); }
@@ -283,7 +285,8 @@ void OrderWriter::writeItems(const Plan& p, int year, int number, std::vector<It
             pool.push_back(idx);
     if (pool.empty())
         pool = supplier.materials;
-    const int wanted = std::min(int(pool.size()), rng_.range(1, 3) + rng_.range(0, 3) + rng_.range(0, 3));
+    const int drawn = rng_.range(1, 3) + rng_.range(0, 3) + rng_.range(0, 3);
+    const int wanted = std::min(int(pool.size()), std::max(p.minItems, drawn));
     // A partial start in the pool keeps the order's materials distinct.
     const int start = rng_.range(0, int(pool.size()) - 1);
     const int stride = pool.size() > 1 ? 1 + rng_.range(0, int(pool.size()) - 2) % 3 : 1;
@@ -340,6 +343,10 @@ void OrderWriter::writeItems(const Plan& p, int year, int number, std::vector<It
                 it.surcharge = 2;
             it.qty = quantityFor(m);
         }
+        if (p.splitCost && k == 0) {
+            // Plain price, so the distribution matches the total whichever way a screen figures it.
+            it.disc = it.promo = it.other = it.valueDisc = it.surcharge = it.ipi = 0;
+        }
         double unit = it.price;
         unit -= unit * it.disc / 100;
         unit -= unit * it.promo / 100;
@@ -372,7 +379,7 @@ void OrderWriter::writeItems(const Plan& p, int year, int number, std::vector<It
         if (p.fate == Fate::OverPending && chosen.size() == 1)
             it.received = std::floor(it.qty * 0.5); // a single item cannot be both; keep it pending
 
-        const bool direct = m.directApplication || (m.family == 6 && rng_.chance(0.3));
+        const bool direct = m.directApplication || (m.family == 6 && rng_.chance(0.3)) || (p.splitCost && k == 0);
         const bool distributed = direct && company.commitmentPerItem;
         if (distributed)
             it.total = money(it.total); // a distribution must match its item to the cent
@@ -420,7 +427,8 @@ void OrderWriter::writeItems(const Plan& p, int year, int number, std::vector<It
         if (distributed) {
             // The distribution adds up to the item's total to the cent.
             const double whole = it.total;
-            const int parts = rng_.range(1, 3);
+            const int drawn = rng_.range(1, 3);
+            const int parts = p.splitCost && k == 0 ? 2 : drawn;
             double left = whole;
             for (int k2 = 0; k2 < parts; ++k2) {
                 const double v = k2 == parts - 1 ? money(left) : money(whole * rng_.between(0.2, 0.5));
@@ -539,7 +547,7 @@ std::vector<Plan> showcase(const Context& ctx)
     { auto p = plan(-80, -45, Fate::Partial); p.discounts = true; v.push_back(p); }
     { auto p = plan(-100, -60, Fate::Full); p.divergence = Divergence::None; v.push_back(p); }
     v.push_back(plan(-120, -90, Fate::Over));                         // closed by over-delivery
-    v.push_back(plan(-70, -40, Fate::OverPending));                   // over-delivered, still pending
+    { auto p = plan(-70, -40, Fate::OverPending); p.minItems = 2; v.push_back(p); } // over-delivered, still pending
     { auto p = plan(-150, -120, Fate::WrittenOff); p.divergence = Divergence::AllOc; p.remark = 1; v.push_back(p); }
     { auto p = plan(-60, -30, Fate::Partial); p.divergence = Divergence::Mixed; v.push_back(p); }
     { auto p = plan(-40, -15, Fate::Partial); p.divergence = Divergence::AllOcPending; v.push_back(p); }
@@ -567,6 +575,31 @@ std::vector<Plan> showcase(const Context& ctx)
     { auto p = plan(-28, -8, Fate::Nothing); p.company = 4; p.supplier = 1; v.push_back(p); } // a branch's order
     { auto p = plan(-26, -6, Fate::Partial); p.company = 2; p.supplier = 2; v.push_back(p); } // another company
     std::stable_sort(v.begin(), v.end(), [](const Plan& a, const Plan& b) { return a.emission < b.emission; });
+    return v;
+}
+
+// Showcases that must hold whatever the reference date and whatever the random orders happened to be:
+// written after every other order, with a random stream of their own, so adding one changes nothing else.
+std::vector<Plan> guaranteed(const Context& ctx)
+{
+    const double t = ctx.today;
+    auto plan = [&](int company, int supplier, double emission, double expected, Fate fate) {
+        Plan p;
+        p.company = company;
+        p.supplier = supplier;
+        p.emission = t + emission;
+        p.expected = t + expected;
+        p.original = t + expected;
+        p.fate = fate;
+        return p;
+    };
+    std::vector<Plan> v;
+    // Open, of the company that distributes costs per item, recent enough for the detail's default period.
+    { auto p = plan(2, 2, -14, 16, Fate::Nothing); p.splitCost = true; v.push_back(p); }
+    // Pending, of the company whose mail server asks a password: the pending-orders e-mail to show.
+    v.push_back(plan(3, 3, -9, 21, Fate::Nothing));
+    // Written off yesterday: a period still open for accounting, so it can be reversed.
+    { auto p = plan(1, 0, -40, -10, Fate::WrittenOff); p.writeOff = t - 1; p.divergence = Divergence::None; v.push_back(p); }
     return v;
 }
 
@@ -654,6 +687,11 @@ void buildOrders(Context& ctx)
     }
     while (nextSpecial < special.size())
         writer.write(special[nextSpecial++]);
+    const Rng kept = ctx.rng;
+    ctx.rng = Rng(ctx.seed ^ 0x5eedc0de5eedc0deULL);
+    for (const Plan& p : guaranteed(ctx))
+        writer.write(p);
+    ctx.rng = kept;
     notifications(ctx);
 }
 

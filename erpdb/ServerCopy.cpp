@@ -3,6 +3,7 @@
 
 #include "erpdb/ServerObjectsPostgres.h"
 
+#include "platform/db/DayNumber.h"
 #include "platform/db/Errors.h"
 #include "platform/db/postgres/CompatSchema.h"
 
@@ -429,6 +430,16 @@ void copyToServer(const QString& databaseFile, const QString& url, const QString
         }
     }
     erpdb::createUserRoles(server.handle(), userPassword);
+    {
+        // A demo that keeps its day keeps it on the server too: every session of the database starts with
+        // SYSDATE pinned to it.
+        Query q(src, QStringLiteral("SELECT VALOR FROM ERPDB_META WHERE NOME = 'RELOGIO_FIXO'"));
+        const QDateTime day = q.step() ? db::parseDayMonthYear(q.text(0)) : QDateTime();
+        if (day.isValid())
+            server.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET ora.pinned_now = %L', "
+                                       "current_database(), '%1'); END $$")
+                            .arg(day.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    }
     report(95, QStringLiteral("estatísticas"));
     server.exec(QStringLiteral("COMMIT"));
     server.exec(QStringLiteral("ANALYZE"));

@@ -2,6 +2,8 @@
 #include "erpdb/Schema.h"
 #include "erpdb/ServerObjectsInternal.h"
 #include "erpdb/ServerObjectsSql.h"
+#include "platform/db/Clock.h"
+#include "platform/db/DayNumber.h"
 #include "platform/db/Errors.h"
 #include "platform/db/oracle/Translator.h"
 #include "platform/db/sqlite/ConnectionState.h"
@@ -62,6 +64,17 @@ bool isEmptyDatabase(sqlite3* db)
     return !s.step();
 }
 
+// A demo built to keep its day (demo-db --keep-today) pins the process clock to that day when it is opened,
+// unless the connection or the process is pinned already.
+void keepDatabaseDay(sqlite3* db)
+{
+    if (db::sqlite::state(db).pinnedNow || !tableExists(db, "ERPDB_META"))
+        return;
+    Stmt s(db, "SELECT VALOR FROM ERPDB_META WHERE NOME = 'RELOGIO_FIXO'");
+    if (s.step())
+        db::pinClockFromDatabase(db::parseDayMonthYear(s.toText(0)));
+}
+
 } // namespace
 
 void registerServerObjects(sqlite3* db)
@@ -97,8 +110,10 @@ void prepareConnection(sqlite3* db, bool mayCreate)
                                                    "ele não foi alterado.")
                                         .arg(QString::fromUtf8(sqlite3_db_filename(db, "main"))));
         checkSchema(db);
-        if (!fresh)
+        if (!fresh) {
             checkUser(db);
+            keepDatabaseDay(db);
+        }
     } catch (const ObjectError& e) {
         throw db::DatabaseError(QString::fromUtf8(e.what()));
     }

@@ -62,7 +62,7 @@ void TF_Justificativa_Baixa_Ordem::B_OKClick()
     followup::OrderKey key;
     key.year = d->Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
     key.number = d->Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
-    followup::writeOffOrder(key, Edit1->text(), GetUsuario(), QDate::currentDate());
+    followup::writeOffOrder(key, Edit1->text(), GetUsuario(), GetDataServidor().date());
 
     // Reload the list with the overview's supplier and company; the other parameters keep their values.
     d->Q_Fornecedor.close();

@@ -3,6 +3,7 @@
 #include "host/ModuleObjects.h"
 #include "host/U_Datamodule_Library.h"
 #include "host/U_Funcoes.h"
+#include "platform/db/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/lang/LangDispatcher.h"
@@ -133,7 +134,7 @@ void executa_consulta_follow_up(std::int32_t, std::int32_t modal)
         ~Destroy() { delete d; }
     } destroy{screen};
     const QDateTime server = serverClock() ? serverClock()() : GetDataServidor();
-    const QDateTime local = localClock() ? localClock()() : QDateTime::currentDateTime();
+    const QDateTime local = localClock() ? localClock()() : db::now();
     if (!clocksAgree(server, local)) {
         ui::MessageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
                        ui::MsgKind::Warning, ui::Buttons::OK);

@@ -20,7 +20,7 @@ void LibExit();
 // The clocks the modal time check compares; by default the server's SYSDATE and the machine's clock.
 using Clock = std::function<QDateTime()>;
 void setServerClock(Clock clock);   // empty: GetDataServidor
-void setLocalClock(Clock clock);    // empty: QDateTime::currentDateTime
+void setLocalClock(Clock clock);    // empty: db::now, the one clock
 // Whether server and local time are within 0.125 day (three hours) of each other, either way.
 bool clocksAgree(const QDateTime& server, const QDateTime& local);
 

@@ -1,6 +1,7 @@
 #include "apps/erp-host/HostSession.h"
 #include "erpdb/DemoData.h"
 #include "erpdb/ServerObjects.h"
+#include "platform/db/Clock.h"
 #include "platform/db/postgres/PostgresDriver.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -31,6 +32,9 @@ void ensureDemoDatabase(const QString& path)
     erpdb::DemoOptions o;
     o.outFile = path;
     o.scale = 1;
+    // The demo keeps the day it was built on, so its showcases look the same on every later run.
+    o.today = db::today();
+    o.keepToday = true;
     // One line rewritten in place on a terminal, one line per step otherwise.
     const bool tty = isatty(fileno(stderr));
     int last = -1;

@@ -170,6 +170,7 @@ QString distributedMaterialOf(std::int32_t connection, const QString& order)
         QStringLiteral("SELECT MIN(I.CODIGO_MATERIAL) MATERIAL FROM ORVIK_MAT.ITEM_COMPRA I"),
         QStringLiteral(" WHERE I.ANO_ORDEM_COMPRA = :ano AND I.NUMERO_ORDEM_COMPRA = :numero"),
         QStringLiteral("   AND I.TIPO_APLICACAO = 'A'"),
+        QStringLiteral("   AND I.VALOR_TOTAL = ROUND(I.QUANTIDADE * I.VALOR_UNITARIO, 2)"),
         QStringLiteral("   AND (SELECT COUNT(*) FROM ORVIK_MAT.ITEM_COMPRA_CUSTO C"),
         QStringLiteral("         WHERE C.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA) = 2"),
         QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA O"),
@@ -180,8 +181,8 @@ QString distributedMaterialOf(std::int32_t connection, const QString& order)
     }, {QStringLiteral("MATERIAL")}).first();
 }
 
-// The supplier of the first overview row with an order of this year holding an item that distributedMaterialOf
-// would show ("" when none).
+// The supplier of the first overview row with an order of the detail's default period holding an item that
+// distributedMaterialOf would show ("" when none).
 QString supplierWithDistribution(std::int32_t connection, const QAbstractItemView* suppliers, int codeColumn)
 {
     db::Database link(QStringLiteral("ERP_Tour"));
@@ -189,11 +190,20 @@ QString supplierWithDistribution(std::int32_t connection, const QAbstractItemVie
     db::Query q(QStringLiteral("ERP_Tour"));
     q.setSql(QStringList{
         QStringLiteral("SELECT COUNT(*) N FROM ORVIK_MAT.ORDEM_COMPRA O, ORVIK_MAT.ITEM_COMPRA I"),
-        QStringLiteral(" WHERE O.CODIGO_FORNECEDOR = :fornecedor AND O.ANO_ORDEM_COMPRA = :ano"),
+        QStringLiteral(" WHERE O.CODIGO_FORNECEDOR = :fornecedor AND O.ENVIADA = 1"),
+        QStringLiteral("   AND O.DATA_EMISSAO >= TRUNC(SYSDATE) - 365"),   // the detail's default period
+        QStringLiteral("   AND O.DATA_BAIXA IS NULL AND I.APROVADO = 1"),   // still pending, as the detail lists them
+        QStringLiteral("   AND I.QUANTIDADE_RECEBIDA < I.QUANTIDADE"),
+        QStringLiteral("   AND I.VALOR_TOTAL = ROUND(I.QUANTIDADE * I.VALOR_UNITARIO, 2)"),   // no discount, tax or surcharge
         QStringLiteral("   AND I.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA"),
         QStringLiteral("   AND I.TIPO_APLICACAO = 'A'"),
         QStringLiteral("   AND (SELECT COUNT(*) FROM ORVIK_MAT.ITEM_COMPRA_CUSTO C"),
         QStringLiteral("         WHERE C.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA) = 2"),
+        QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA D"),
+        QStringLiteral("                    WHERE D.ANO_ORDEM_COMPRA = I.ANO_ORDEM_COMPRA"),
+        QStringLiteral("                      AND D.NUMERO_ORDEM_COMPRA = I.NUMERO_ORDEM_COMPRA"),
+        QStringLiteral("                      AND D.CODIGO_MATERIAL = I.CODIGO_MATERIAL"),
+        QStringLiteral("                      AND D.ID_ITEM_COMPRA <> I.ID_ITEM_COMPRA)"),
     });
     QString found;
     const int rows = allRows(suppliers);
@@ -202,11 +212,37 @@ QString supplierWithDistribution(std::int32_t connection, const QAbstractItemVie
         const QString code = m->index(r, codeColumn).data().toString().trimmed();
         q.close();
         q.paramByName(QStringLiteral("fornecedor")).setAsFloat(code.toDouble());
-        q.paramByName(QStringLiteral("ano")).setAsFloat(QDate::currentDate().year());
         q.open();
         if (q.fieldByName(QStringLiteral("N")).asInteger() > 0)
             found = code;
     }
+    q.close();
+    link.detach();
+    return found;
+}
+
+// The supplier and "YEAR/NUMBER" of the company's newest order that the detail lists as pending over its
+// default period (empty when there is none).
+QStringList newestPendingOrder(std::int32_t connection, int company)
+{
+    db::Database link(QStringLiteral("ERP_Tour"));
+    link.attach(connection);
+    db::Query q(QStringLiteral("ERP_Tour"));
+    q.setSql(QStringList{
+        QStringLiteral("SELECT O.CODIGO_FORNECEDOR, O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA FROM ORVIK_MAT.ORDEM_COMPRA O"),
+        QStringLiteral(" WHERE O.CODIGO_EMPRESA = :empresa AND O.ENVIADA = 1 AND O.DATA_BAIXA IS NULL"),
+        QStringLiteral("   AND O.DATA_EMISSAO BETWEEN TRUNC(SYSDATE) - 365 AND SYSDATE"),
+        QStringLiteral("   AND EXISTS (SELECT 1 FROM ORVIK_MAT.ITEM_COMPRA I"),
+        QStringLiteral("                WHERE I.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA"),
+        QStringLiteral("                  AND I.APROVADO = 1 AND I.QUANTIDADE_RECEBIDA < I.QUANTIDADE)"),
+        QStringLiteral(" ORDER BY O.DATA_EMISSAO DESC, O.ANO_ORDEM_COMPRA DESC, O.NUMERO_ORDEM_COMPRA DESC"),
+    });
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(company);
+    q.open();
+    QStringList found;
+    if (!q.isEmpty())
+        found = {QString::number(q.field(0).asInteger()),
+                 QStringLiteral("%1/%2").arg(q.field(1).asInteger()).arg(q.field(2).asInteger())};
     q.close();
     link.detach();
     return found;
@@ -285,6 +321,7 @@ struct Tour {
     QDir dir;
     QStringList written;
     QString failure;
+    QStringList gaps;   // showcases the database does not hold: reported, not a failure of the module
     std::vector<QPointer<QTimer>> waiting;
 
     void save(QWidget* screen, const QString& file)
@@ -382,7 +419,7 @@ QStringList runTour(const QString& folder, std::int32_t connection)
 
     QAbstractButton* detailButton = button(overview, QStringLiteral("b_detalhe"));
     if (!detailButton->isEnabled())
-        throw HostError("the overview found no supplier with orders, so the detail cannot be shown");
+        throw TourGap(tour.written, QStringLiteral("the overview found no supplier with orders, so the detail cannot be shown"));
 
     tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour, connection](QWidget* detail) {
         detail->resize(kWindowSize);
@@ -510,95 +547,103 @@ QStringList runTour(const QString& folder, std::int32_t connection)
     QAbstractItemView* suppliers = viewOn(overview, QStringLiteral("cxGrid1DBBandedTableView1"));
     const int codeColumn = columnCaptioned(suppliers, QStringLiteral("Código"));
     const QString supplier = supplierWithDistribution(connection, suppliers, codeColumn);
-    if (supplier.isEmpty() || !goToRow(suppliers, codeColumn, supplier))
-        throw HostError("the overview of company 02 lists no supplier with an item split over commitments");
-    tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour, connection](QWidget* detail) {
-        QAbstractItemView* orders = viewOn(detail, QStringLiteral("cxGrid3DBTableView1"));
-        const int orderColumn = columnCaptioned(orders, QStringLiteral("O.Compra"));
-        // An item of direct application split over two commitments: the buyer opens it from the order's items,
-        // then one of its distribution rows with "Modifica", and leaves both without saving.
-        QString distributed;
-        QString material;
-        for (int r = 0, rows = allRows(orders); r < rows && distributed.isEmpty(); ++r) {
-            const QString order = orders->model()->index(r, orderColumn).data().toString().trimmed();
-            material = distributedMaterialOf(connection, order);
-            if (!material.isEmpty())
-                distributed = order;
-        }
-        if (distributed.isEmpty()) {
-            tour.failure = QStringLiteral("the detail lists no order with an item split over two commitments");
-        } else {
-            goToRow(orders, orderColumn, distributed);
-            tour.whenShown(QStringLiteral("F_Compra_Direta_Altera"), [&tour, material](QWidget* screen) {
-                QAbstractItemView* lines = viewOn(screen, QStringLiteral("DBGrid1"));
-                tour.whenShown(QStringLiteral("F_Compra_Direta_Altera_Item"), [&tour](QWidget* item) {
-                    tour.save(item, QStringLiteral("13-item-distribution.png"));
-                    tour.whenShown(QStringLiteral("F_DistribuicaoUtilizacao"), [&tour](QWidget* entry) {
-                        tour.save(entry, QStringLiteral("14-distribution-entry.png"));
-                        button(entry, QStringLiteral("B_Sair"))->click();
+    if (supplier.isEmpty() || !goToRow(suppliers, codeColumn, supplier)) {
+        tour.gaps << QStringLiteral("the overview of company 02 lists no supplier with an item split over commitments");
+    } else {
+        tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour, connection](QWidget* detail) {
+            QAbstractItemView* orders = viewOn(detail, QStringLiteral("cxGrid3DBTableView1"));
+            const int orderColumn = columnCaptioned(orders, QStringLiteral("O.Compra"));
+            // An item of direct application split over two commitments: the buyer opens it from the order's items,
+            // then one of its distribution rows with "Modifica", and leaves both without saving.
+            QString distributed;
+            QString material;
+            for (int r = 0, rows = allRows(orders); r < rows && distributed.isEmpty(); ++r) {
+                const QString order = orders->model()->index(r, orderColumn).data().toString().trimmed();
+                material = distributedMaterialOf(connection, order);
+                if (!material.isEmpty())
+                    distributed = order;
+            }
+            if (distributed.isEmpty()) {
+                tour.gaps << QStringLiteral("the detail lists no order with an item split over two commitments");
+            } else {
+                goToRow(orders, orderColumn, distributed);
+                tour.whenShown(QStringLiteral("F_Compra_Direta_Altera"), [&tour, material](QWidget* screen) {
+                    QAbstractItemView* lines = viewOn(screen, QStringLiteral("DBGrid1"));
+                    tour.whenShown(QStringLiteral("F_Compra_Direta_Altera_Item"), [&tour](QWidget* item) {
+                        tour.save(item, QStringLiteral("13-item-distribution.png"));
+                        tour.whenShown(QStringLiteral("F_DistribuicaoUtilizacao"), [&tour](QWidget* entry) {
+                            tour.save(entry, QStringLiteral("14-distribution-entry.png"));
+                            button(entry, QStringLiteral("B_Sair"))->click();
+                        });
+                        button(item, QStringLiteral("b_alteraDistrib"))->click();
+                        button(item, QStringLiteral("B_Sair"))->click();
                     });
-                    button(item, QStringLiteral("b_alteraDistrib"))->click();
-                    button(item, QStringLiteral("B_Sair"))->click();
+                    if (goToRow(lines, columnCaptioned(lines, QStringLiteral("Material")), material))
+                        pressAltEnter(lines);
+                    if (auto* dialog = qobject_cast<QDialog*>(screen))
+                        dialog->reject();
                 });
-                if (goToRow(lines, columnCaptioned(lines, QStringLiteral("Material")), material))
-                    pressAltEnter(lines);
-                if (auto* dialog = qobject_cast<QDialog*>(screen))
-                    dialog->reject();
-            });
-            button(detail, QStringLiteral("B_Pedido"))->click();
-        }
-        button(detail, QStringLiteral("B_Sair"))->click();
-    });
-    button(overview, QStringLiteral("b_detalhe"))->click();
-    settle();
-    tour.stopWaiting();
+                button(detail, QStringLiteral("B_Pedido"))->click();
+            }
+            button(detail, QStringLiteral("B_Sair"))->click();
+        });
+        button(overview, QStringLiteral("b_detalhe"))->click();
+        settle();
+        tour.stopWaiting();
+    }
 
-    // The pending-orders e-mail of a company that asks the buyer's password: the buyer marks the first order,
+    // The pending-orders e-mail of a company that asks the buyer's password: the buyer marks a pending order,
     // presses "Enviar Pendências", confirms subject and text and the question, and cancels at the password.
     // Nothing is sent.
     chooseCompany(overview, QStringLiteral("(03)"));
-    if (!button(overview, QStringLiteral("b_detalhe"))->isEnabled())
-        throw HostError("the overview of company 03 found no supplier with orders");
-    tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour, connection](QWidget* detail) {
-        QAbstractItemView* orders = viewOn(detail, QStringLiteral("cxGrid3DBTableView1"));
-        if (orders->model()->rowCount() == 0) {
-            tour.failure = QStringLiteral("the detail of company 03 lists no order");
-        } else {
-            QApplication::setActiveWindow(detail);
-            orders->setFocus();
-            orders->setCurrentIndex(orders->model()->index(0, 0));
-            QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-            QApplication::sendEvent(orders, &space);
-            tour.whenShown(QStringLiteral("F_Configuracao_Mail"), [&tour, connection](QWidget* settings) {
-                tour.save(settings, QStringLiteral("15-pending-mail.png"));
-                const QString question = QStringLiteral("Deseja enviar e-mail das pendências ao fornecedor ?");
-                tour.whenFound(question, [question] { return shownMessage(question); },
-                               [&tour, connection](QWidget* box) {
-                                   if (!asksMailPassword(connection, 3)) {
-                                       // The send would start at once: the tour stops here.
-                                       static_cast<QMessageBox*>(box)->reject();
-                                       throw HostError("company 03 does not ask the mail password");
-                                   }
-                                   tour.whenShown(QStringLiteral("F_AutenticaSenha"), [&tour](QWidget* password) {
-                                       tour.save(password, QStringLiteral("16-pending-password.png"));
-                                       button(password, QStringLiteral("B_Sair"))->click();
+    const QStringList pending = newestPendingOrder(connection, 3);
+    QAbstractItemView* suppliers3 = viewOn(overview, QStringLiteral("cxGrid1DBBandedTableView1"));
+    if (pending.isEmpty() || !goToRow(suppliers3, columnCaptioned(suppliers3, QStringLiteral("Código")), pending[0])) {
+        tour.gaps << QStringLiteral("the overview of company 03 lists no supplier with a pending order of the last year");
+    } else {
+        tour.whenShown(QStringLiteral("F_Detalhe_Follow_up"), [&tour, connection, pending](QWidget* detail) {
+            QAbstractItemView* orders = viewOn(detail, QStringLiteral("cxGrid3DBTableView1"));
+            if (!goToRow(orders, columnCaptioned(orders, QStringLiteral("O.Compra")), pending[1])) {
+                tour.gaps << QStringLiteral("the detail of company 03 does not list order %1").arg(pending[1]);
+            } else {
+                QApplication::setActiveWindow(detail);
+                orders->setFocus();
+                orders->setCurrentIndex(orders->model()->index(orders->currentIndex().row(), 0));   // the mark column
+                QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+                QApplication::sendEvent(orders, &space);
+                tour.whenShown(QStringLiteral("F_Configuracao_Mail"), [&tour, connection](QWidget* settings) {
+                    tour.save(settings, QStringLiteral("15-pending-mail.png"));
+                    const QString question = QStringLiteral("Deseja enviar e-mail das pendências ao fornecedor ?");
+                    tour.whenFound(question, [question] { return shownMessage(question); },
+                                   [&tour, connection](QWidget* box) {
+                                       if (!asksMailPassword(connection, 3)) {
+                                           // The send would start at once: the tour stops here.
+                                           static_cast<QMessageBox*>(box)->reject();
+                                           throw HostError("company 03 does not ask the mail password");
+                                       }
+                                       tour.whenShown(QStringLiteral("F_AutenticaSenha"), [&tour](QWidget* password) {
+                                           tour.save(password, QStringLiteral("16-pending-password.png"));
+                                           button(password, QStringLiteral("B_Sair"))->click();
+                                       });
+                                       pressEnter(box);
                                    });
-                                   pressEnter(box);
-                               });
-                button(settings, QStringLiteral("B_OK"))->click();
-            });
-            button(detail, QStringLiteral("SpeedButton2"))->click();
-        }
-        button(detail, QStringLiteral("B_Sair"))->click();
-    });
-    button(overview, QStringLiteral("b_detalhe"))->click();
-    settle();
-    tour.stopWaiting();
+                    button(settings, QStringLiteral("B_OK"))->click();
+                });
+                button(detail, QStringLiteral("SpeedButton2"))->click();
+            }
+            button(detail, QStringLiteral("B_Sair"))->click();
+        });
+        button(overview, QStringLiteral("b_detalhe"))->click();
+        settle();
+        tour.stopWaiting();
+    }
 
     overview->close();
     settle();
     if (!tour.failure.isEmpty())
         throw HostError(tour.failure.toStdString());
+    if (!tour.gaps.isEmpty())
+        throw TourGap(tour.written, tour.gaps.join(QStringLiteral("; ")));
     return tour.written;
 }
 

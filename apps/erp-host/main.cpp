@@ -1,4 +1,4 @@
-// erp-host [--db FILE] [--user NAME] [--company N] [--language 1|2|3] [--modeless] [--tour DIR]
+// erp-host [--db FILE] [--user NAME] [--company N] [--language 1|2|3] [--modeless] [--tour DIR [--strict-tour]]
 // The ERP client's part of the follow-up: log in on the database, hand the session over, open the screen.
 #include "apps/erp-host/HostSession.h"
 #include "apps/erp-host/Tour.h"
@@ -68,7 +68,8 @@ int main(int argc, char** argv)
     const QCommandLineOption modelessOpt(QStringLiteral("modeless"), QStringLiteral("Open the screen modelessly."));
     const QCommandLineOption closeOpt(QStringLiteral("close-when-shown"), QStringLiteral("Close the screen as soon as it is shown."));
     const QCommandLineOption tourOpt(QStringLiteral("tour"), QStringLiteral("Open each screen, save a picture of it in DIR and exit."), QStringLiteral("DIR"));
-    cli.addOptions({dbOpt, userOpt, companyOpt, langOpt, modelessOpt, closeOpt, tourOpt});
+    const QCommandLineOption strictOpt(QStringLiteral("strict-tour"), QStringLiteral("Fail the tour when the database lacks something a screen should show."));
+    cli.addOptions({dbOpt, userOpt, companyOpt, langOpt, modelessOpt, closeOpt, tourOpt, strictOpt});
     cli.process(app);
 
     const QString user = cli.value(userOpt).trimmed().toUpper();
@@ -108,7 +109,16 @@ int main(int argc, char** argv)
                 module.DBSync(0, handle, 0);
                 if (touring) {
                     module.executa_consulta_follow_up(0, 0);
-                    const QStringList pictures = erphost::runTour(tourDir, handle);
+                    QStringList pictures;
+                    try {
+                        pictures = erphost::runTour(tourDir, handle);
+                    } catch (const erphost::TourGap& gap) {
+                        // The module worked; only the data lacked a showcase. A newcomer's run goes on.
+                        if (cli.isSet(strictOpt))
+                            throw erphost::HostError(gap.what());
+                        std::fprintf(stderr, "erp-host: the tour could not show everything: %s\n", gap.what());
+                        pictures = gap.pictures;
+                    }
                     std::printf("erp-host: the tour's pictures are in %s\n", qPrintable(QDir(tourDir).absolutePath()));
                     for (const QString& p : pictures)
                         std::printf("  %s\n", qPrintable(QFileInfo(p).fileName()));

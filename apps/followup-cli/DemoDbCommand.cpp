@@ -1,5 +1,6 @@
 // followup-cli demo-db: builds a demo ERP database file, or the same database on a PostgreSQL server
 // (--out postgresql://...): built as a file first, then bulk-loaded, so both hold the same data.
+#include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
 #include "erpdb/DemoData.h"
@@ -13,8 +14,10 @@
 
 namespace {
 
-int run(const QStringList& args)
+int run(const QStringList& arguments)
 {
+    QStringList args = arguments;
+    const bool keepToday = cli::takeFlag(args, QStringLiteral("keep-today"));
     const cli::Options opts(args, {"out", "scale", "seed", "today"});
     erpdb::DemoOptions o;
     o.outFile = opts.required(QStringLiteral("out"));
@@ -25,6 +28,7 @@ int run(const QStringList& args)
         if (!o.today.isValid())
             throw cli::UsageError(QStringLiteral("--today deve ser uma data dd/mm/aaaa: %1").arg(opts.text(QStringLiteral("today"))));
     }
+    o.keepToday = keepToday;
     QTextStream err(stderr);
     QString lastStep;
     int lastPercent = -100;
@@ -61,6 +65,6 @@ int run(const QStringList& args)
 
 const bool registered = cli::registerCommand(
     {"demo-db", "cria um banco de demonstração do ERP com dois anos de ordens de compra",
-     "--out ARQUIVO|postgresql://... [--scale N] [--seed S] [--today dd/mm/aaaa]", run});
+     "--out ARQUIVO|postgresql://... [--scale N] [--seed S] [--today dd/mm/aaaa] [--keep-today]", run});
 
 } // namespace

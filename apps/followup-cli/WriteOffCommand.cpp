@@ -38,7 +38,7 @@ int writeOff(const QStringList& args)
     auto database = cli::openAs(opts.required(QStringLiteral("db")), opts.required(QStringLiteral("user")));
     // The write-off refuses, with nothing written, an order of a company the user may not use and one the
     // detail would not offer for write-off.
-    followup::writeOffOrder(key, justification, sessionUser(), QDate::currentDate());
+    followup::writeOffOrder(key, justification, sessionUser(), cli::serverDate());
     QTextStream(stdout) << QStringLiteral("ordem %1/%2 baixada\n").arg(key.year).arg(key.number);
     return 0;
 }

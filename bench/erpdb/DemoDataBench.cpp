@@ -5,6 +5,7 @@
 //   bench_erpdb_demo [--scale N]... [--out-dir DIR]
 // Without --scale it runs 10 and 100. With --out-dir the databases stay there as scaleN.db (benchmarks of
 // the other parts use /work/bench-data); otherwise they are written to a temporary folder and removed.
+#include "platform/db/Clock.h"
 #include "erpdb/DemoData.h"
 
 #include <QCoreApplication>
@@ -118,8 +119,8 @@ int main(int argc, char** argv)
         o.outFile = file;
         o.scale = scale;
         o.seed = 1;
-        // The current date, so the follow-up's SYSDATE (the real clock) sees open and overdue orders.
-        o.today = QDate::currentDate();
+        // The clock's day, so the follow-up's SYSDATE sees open and overdue orders.
+        o.today = db::today();
         QElapsedTimer timer;
         timer.start();
         erpdb::generateDemoDatabase(o);

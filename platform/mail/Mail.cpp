@@ -1,4 +1,5 @@
 #include "platform/mail/Mail.h"
+#include "platform/db/Clock.h"
 #include "platform/mail/Curl.h"
 
 #include <QDateTime>
@@ -236,7 +237,7 @@ SendResult send(const Server& server, const Message& message, const Options& opt
 
     std::unique_ptr<curl_slist, CurlFree> headers;
     const auto header = [&](const QByteArray& h) { headers.reset(cu->slist_append(headers.release(), h.constData())); };
-    header("Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toUtf8() + " +0000");
+    header("Date: " + QLocale::c().toString(db::now().toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toUtf8() + " +0000");
     header("From: <" + from.toUtf8() + ">");
     header("To: " + to.join(QStringLiteral(", ")).toUtf8());
     if (!cc.isEmpty())

@@ -2,6 +2,7 @@
 // and the page footer; stretching memos split onto the next page; groups kept together restart on a
 // new page when they would cross one.
 #include "platform/report/Engine.h"
+#include "platform/db/Clock.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 #include "platform/report/TextLayout.h"
@@ -93,7 +94,7 @@ public:
     // so a long report never holds more than the page being laid out.
     explicit Engine(Report& r, const PageSink* sink = nullptr) : main_(r), ps_(r.page), sink_(sink)
     {
-        now_ = r.printTime.isValid() ? r.printTime : QDateTime::currentDateTime();
+        now_ = r.printTime.isValid() ? r.printTime : db::now();
         streaming_ = sink_ && !printsPageTotal(r);
     }
 

@@ -1,5 +1,6 @@
 // The inconsistency list and its printed report, read back from the PDF it prints.
 #include "ErrorFixture.h"
+#include "tests/common/PinnedClock.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Query.h"
 #include "platform/report/Output.h"
@@ -60,6 +61,7 @@ protected:
     }
 
     QString pdf = dir.filePath(QStringLiteral("inconsistencias.pdf"));
+    PinnedClock clock{QDate(2026, 2, 28)};   // the period shown is the database's day
     TF_ProcessarContabilizacaoInconsistencia::Printer previous;
 };
 
@@ -76,7 +78,7 @@ TEST_F(InconsistencyReport, GridCutsTheDescriptionAndCountsTheRows)
     EXPECT_EQ(q.fieldByName(QStringLiteral("DESCRICAO_ERRO")).value().toString(), longDescription());
     EXPECT_EQ(screen.cxGrid1DBTableView1->summaryText(0), QStringLiteral("Total:2"));
     EXPECT_EQ(screen.sEmpresaContabil, QStringLiteral("MALHARIA ANDRADE LTDA"));
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString today = clock.day().toString(QStringLiteral("dd/MM/yyyy"));
     EXPECT_EQ(screen.sPeriodoContabil, today + QStringLiteral(" a ") + today);
 }
 
@@ -89,7 +91,7 @@ TEST_F(InconsistencyReport, PrintedReportCarriesTheHeaderAndTheWholeDescription)
     const QString text = pdfText(pdf);
     ASSERT_FALSE(text.isEmpty());
     const QString flat = text.simplified();
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString today = clock.day().toString(QStringLiteral("dd/MM/yyyy"));
     EXPECT_TRUE(flat.contains(QStringLiteral("Relação Inconsistências Contabilização"))) << flat.toStdString();
     EXPECT_TRUE(flat.contains(QStringLiteral("MALHARIA ANDRADE LTDA")));
     EXPECT_TRUE(flat.contains(today + QStringLiteral(" a ") + today)) << flat.toStdString();

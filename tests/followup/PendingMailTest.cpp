@@ -2,6 +2,7 @@
 // the supplier receives, the password dialog's paths, the retries, the notification path, and the session's
 // own key list.
 #include "FollowUpFixture.h"
+#include "tests/common/PinnedClock.h"
 #include "tests/framework/Printers.h"
 #include "SmtpPeer.h"
 #include "followup/FollowUpStatements.h"
@@ -436,6 +437,7 @@ TEST_F(PendingMail, eachConnectionHasItsOwnKeyList)
 // The same send from the command line: no dialogs, the password remembered or piped in, one line per outcome.
 class SendPendingCli : public PendingMail {
 protected:
+    PinnedClock clock{kToday};   // the command's day is the fixture's
     struct Result {
         int exitCode = -1;
         QString out, err;
@@ -443,16 +445,11 @@ protected:
     void SetUp() override
     {
         PendingMail::SetUp();
-        // The command reads the real clock: supplier 105's orders move with it, so each stays in its state.
-        const int shift = int(kToday.daysTo(QDate::currentDate()));
-        exec(QStringLiteral("UPDATE ORVIK_MAT__ORDEM_COMPRA SET DATA_EMISSAO = DATA_EMISSAO + %1,"
-                            " PREVISAO_ENTREGA = PREVISAO_ENTREGA + %1 WHERE CODIGO_FORNECEDOR = 105;"
-                            "INSERT INTO ORVIK__USUARIO (USUARIO, TODAS_EMPRESAS) VALUES ('SO_BETA', 0);"
-                            "INSERT INTO ORVIK__USUARIO_EMPRESA VALUES ('SO_BETA', 2);")
-                 .arg(shift));
+        exec(QStringLiteral("INSERT INTO ORVIK__USUARIO (USUARIO, TODAS_EMPRESAS) VALUES ('SO_BETA', 0);"
+                            "INSERT INTO ORVIK__USUARIO_EMPRESA VALUES ('SO_BETA', 2);"));
         db_->close();
         db_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        db_->setParams(connectionParams(QStringLiteral("COMPRADOR"), false));
+        db_->setParams(connectionParams(QStringLiteral("COMPRADOR")));
         db_->open();
     }
     Result run(const QStringList& options, const QString& user = QStringLiteral("COMPRADOR"), const QByteArray& input = {})
@@ -623,7 +620,7 @@ TEST_F(SendPendingCli, notificationPathQueuesOneNotificationWithThePdf)
     followup::prepareSupplierOrders(list);
     followup::DetailFilter filter;
     filter.supplier = 105;
-    filter.to = QDate::currentDate();
+    filter.to = kToday;
     filter.from = filter.to.addDays(-365);
     followup::bindSupplierOrders(list, filter);
     list.open();

@@ -4,6 +4,7 @@
 #include "erpdb/DemoData.h"
 #include "erpdb/ServerCopy.h"
 #include "tests/common/PgTestServer.h"
+#include "tests/common/PinnedClock.h"
 #include <QDate>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,12 +19,13 @@ protected:
     {
         server = new Database;
         dir = new QTemporaryDir;
+        clock = new PinnedClock(kDay);   // the file, the server and every command see the demo's own day
         if (!server->available())
             return;
         erpdb::DemoOptions o;
         o.outFile = file();
         o.seed = Suite::kSeed;
-        o.today = QDate(2025, 6, 15);
+        o.today = kDay;
         try {
             erpdb::generateDemoDatabase(o);
             erpdb::copyToServer(o.outFile, server->url(), Suite::kPassword);
@@ -35,6 +37,7 @@ protected:
     {
         delete server;
         delete dir;
+        delete clock;
     }
     void SetUp() override
     {
@@ -43,6 +46,8 @@ protected:
     }
     static QString file() { return dir->filePath(QStringLiteral("demo.db")); }
 
+    static inline const QDate kDay{2025, 6, 15};
+    static inline PinnedClock* clock = nullptr;
     static inline Database* server = nullptr;
     static inline QTemporaryDir* dir = nullptr;
     static inline std::string setupError;

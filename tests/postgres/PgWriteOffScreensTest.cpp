@@ -19,6 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ToolButton.h"
 #include "tests/common/PgTestServer.h"
+#include "tests/common/PinnedClock.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -30,6 +31,7 @@
 namespace {
 
 const QString kPassword = QStringLiteral("senha-dos-compradores");
+const QDate kToday(2026, 12, 15);
 
 class PgErrorScreens : public ::testing::Test {
 protected:
@@ -39,7 +41,7 @@ protected:
         erpdb::DemoOptions o;
         o.outFile = dir.filePath(QStringLiteral("demo.db"));
         o.seed = 3;
-        o.today = QDate::currentDate();
+        o.today = kToday;
         erpdb::generateDemoDatabase(o);
         erpdb::copyToServer(o.outFile, server.url(), kPassword);
 
@@ -94,13 +96,14 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<db::Database> database;
     std::unique_ptr<TF_Erro> form;
+    PinnedClock clock{kToday};   // the screens write orders off with the clock's day
     ShownDialogs dialogs;
 };
 
 TEST_F(PgErrorScreens, AReversalInAClosedPeriodListsItsInconsistencyOnceAndClearsIt)
 {
     // Written off before the previous month, whose periods are closed.
-    const QDate t = QDate::currentDate();
+    const QDate t = kToday;
     const followup::OrderKey order = orderWhere(
         QStringLiteral("O.DATA_BAIXA < TO_DATE('%1', 'DD/MM/YYYY')").arg(QDate(t.year(), t.month(), 1).addMonths(-1).toString(QStringLiteral("dd/MM/yyyy"))));
     int listed = -1;
@@ -140,7 +143,7 @@ TEST_F(PgErrorScreens, ACancelledEntryNoteIsShownOnTheErrorFormInTheDatabasesWor
                                "   WHERE ano_ordem_compra = %1 AND numero_ordem_compra = %2)")
                     .arg(order.year).arg(order.number));
     dialogs.actions[QStringLiteral("F_Erro")] = [](QDialog*) {};
-    ui::guarded(nullptr, [&] { followup::writeOffOrder(order, QStringLiteral("SEM ENTREGA"), QStringLiteral("COMPRADOR"), QDate::currentDate()); });
+    ui::guarded(nullptr, [&] { followup::writeOffOrder(order, QStringLiteral("SEM ENTREGA"), QStringLiteral("COMPRADOR"), kToday); });
 
     EXPECT_EQ(dialogs.names, QStringList{QStringLiteral("F_Erro")});
     EXPECT_TRUE(form->Memo1->toPlainText().startsWith(QStringLiteral("A nota de entrada "))) << form->Memo1->toPlainText().toStdString();
@@ -164,7 +167,7 @@ TEST_F(PgErrorScreens, AWriteOffByAUserWithoutTheRightIsRefusedInWords)
                          QStringLiteral("PASSWORD=") + kPassword});
     database->open();
     dialogs.actions[QStringLiteral("F_Erro")] = [](QDialog*) {};
-    ui::guarded(nullptr, [&] { followup::writeOffOrder(order, QStringLiteral("SEM ENTREGA"), QStringLiteral("ESTAGIARIO"), QDate::currentDate()); });
+    ui::guarded(nullptr, [&] { followup::writeOffOrder(order, QStringLiteral("SEM ENTREGA"), QStringLiteral("ESTAGIARIO"), kToday); });
 
     EXPECT_EQ(dialogs.names, QStringList{QStringLiteral("F_Erro")});
     EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("O seu usuário não tem permissão para alterar estes dados (ORDEM_COMPRA)."));
@@ -261,7 +264,7 @@ TEST_F(PgDetailScreen, AnOrderIsWrittenOffThroughTheDialogAndReopenedFromTheButt
     QTest::mouseClick(detail->SpeedButton1, Qt::LeftButton);
     QApplication::setActiveWindow(detail);
     QApplication::processEvents();
-    EXPECT_EQ(writeOffOf(order), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("|COMPRADOR|SEM ESTOQUE"));
+    EXPECT_EQ(writeOffOf(order), kToday.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("|COMPRADOR|SEM ESTOQUE"));
 
     QTest::mouseClick(detail->ckBaixados, Qt::LeftButton, {}, QPoint(6, detail->ckBaixados->height() / 2));
     ASSERT_TRUE(detail->ckBaixados->isChecked());

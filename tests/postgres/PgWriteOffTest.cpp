@@ -10,6 +10,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "tests/common/PgTestServer.h"
+#include "tests/common/PinnedClock.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("senha-dos-compradores");
 const QString kJustification = QStringLiteral("SEM PREVISAO DE ENTREGA");
+const QDate kToday(2026, 12, 15);
 
 struct Order {
     qint64 year = 0, number = 0, company = 0;
@@ -46,13 +48,15 @@ protected:
         erpdb::DemoOptions o;
         o.outFile = dir->filePath(QStringLiteral("demo.db"));
         o.seed = 5;
-        o.today = QDate::currentDate();   // the tool writes orders off with today's date
+        clock = std::make_unique<PinnedClock>(kToday);   // the tool writes orders off with the clock's day
+        o.today = kToday;
         file = o.outFile;
         erpdb::generateDemoDatabase(o);
         erpdb::copyToServer(o.outFile, server->url(), kPassword);
     }
     void TearDown() override
     {
+        clock.reset();
         delete server;
         delete dir;
         server = nullptr;
@@ -185,7 +189,7 @@ protected:
     // First day of the previous month: write-offs before it lie in closed periods.
     static QString closedBefore()
     {
-        const QDate t = QDate::currentDate();
+        const QDate t = kToday;
         return QDate(t.year(), t.month(), 1).addMonths(-1).toString(QStringLiteral("yyyyMMdd"));
     }
 
@@ -204,6 +208,7 @@ protected:
 
     static pgtest::Database* server;
     static QTemporaryDir* dir;
+    static inline std::unique_ptr<PinnedClock> clock;
     static inline QString file;
 };
 
@@ -246,7 +251,7 @@ TEST_F(PgWriteOff, WriteOffAndReopenLeaveTheSameRowsOnBothEngines)
     // And what they are: written off by the buyer today, the note of order divergences closed with it and
     // every note re-validated, the mixed note left open, the reopened orders cleared with their redispatch
     // letter back from the dates.
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString today = kToday.toString(QStringLiteral("dd/MM/yyyy"));
     const QString writeOffColumns = today + QStringLiteral("|COMPRADOR|") + kJustification;
     const QStringList closedNote = orderRows(file, {allFromOrders});
     EXPECT_TRUE(closedNote[0].contains(writeOffColumns)) << closedNote[0].toStdString();
@@ -403,7 +408,7 @@ TEST_F(PgWriteOff, SeveralBuyersWriteOffReopenAndAddDeliveriesAtOnce)
 
     const QStringList deliveries{QStringLiteral("deliveries"), QStringLiteral("--order"), first.key(), QStringLiteral("--add"),
                                  QStringLiteral("--item"), itemId, QStringLiteral("--quantity"), QStringLiteral("1"),
-                                 QStringLiteral("--date"), QDate::currentDate().addDays(20).toString(QStringLiteral("dd/MM/yyyy"))};
+                                 QStringLiteral("--date"), kToday.addDays(20).toString(QStringLiteral("dd/MM/yyyy"))};
     enum Kind { WriteOffFirst, WriteOffSecond, ReopenSecond, Reopen, ReopenClosed, Delivery };
     std::vector<std::pair<Kind, std::function<Outcome()>>> jobs;
     for (int i = 0; i < 3; ++i) {
@@ -457,7 +462,7 @@ TEST_F(PgWriteOff, SeveralBuyersWriteOffReopenAndAddDeliveriesAtOnce)
                 return line;
         return QString();
     };
-    const QString writeOffColumns = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("|COMPRADOR|") + kJustification;
+    const QString writeOffColumns = kToday.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("|COMPRADOR|") + kJustification;
     EXPECT_TRUE(orderLine(0).contains(writeOffColumns)) << orderLine(0).toStdString();
     EXPECT_TRUE(orderLine(2).contains(QStringLiteral("|NULL|NULL|NULL|"))) << orderLine(2).toStdString();
     EXPECT_FALSE(orderLine(3).contains(QStringLiteral("|NULL|NULL|NULL|"))) << orderLine(3).toStdString();

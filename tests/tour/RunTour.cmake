@@ -8,7 +8,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 # The guard only stops a screen that never closes from blocking the run; the tour takes seconds.
-execute_process(COMMAND ${HOST} --db ${WORK}/demo.db --tour ${WORK}/pics
+execute_process(COMMAND ${HOST} --db ${WORK}/demo.db --tour ${WORK}/pics --strict-tour
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "erp-host --tour failed (${rc}): ${out}${err}")

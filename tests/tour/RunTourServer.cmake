@@ -31,13 +31,13 @@ function(fail text)
 endfunction()
 
 sql("CREATE DATABASE ${db}" ${server})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env FOLLOWUP_DEMO_PASSWORD=${password} ${CLI} demo-db --out ${url} --scale 1
+execute_process(COMMAND ${CMAKE_COMMAND} -E env FOLLOWUP_DEMO_PASSWORD=${password} ${CLI} demo-db --out ${url} --scale 1 --keep-today
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   fail("demo-db on the server failed (${rc}): ${err}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env PGPASSWORD=${password}
-                        ${HOST} --db ${buyer_url} --user COMPRADOR --tour ${WORK}/pics
+                        ${HOST} --db ${buyer_url} --user COMPRADOR --tour ${WORK}/pics --strict-tour
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
 if(NOT rc EQUAL 0)
   fail("erp-host --tour on the server failed (${rc}): ${out}${err}")

@@ -4,6 +4,7 @@
 // statement starts is read to its end into memory first, as the embedded driver does; a result closed
 // half-read is stopped on the server instead.
 #include "platform/db/postgres/PostgresDriver.h"
+#include "platform/db/Clock.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Errors.h"
@@ -855,7 +856,11 @@ PgConnection::PgConnection(const QStringList& params)
         setup += "SET plan_cache_mode = force_custom_plan; ";
         const int timeout = seconds(params, "STATEMENT TIMEOUT", "FOLLOWUP_DB_STATEMENT_TIMEOUT", 0);
         setup += "SET statement_timeout = " + QByteArray::number(qint64(timeout) * 1000) + "; ";
-        const QString clock = paramLine(params, QStringLiteral("PINNED CLOCK"));
+        // The connection's own pin, else the process clock's; a database that keeps its day (its own
+        // ora.pinned_now setting) pins the process clock in turn.
+        QString clock = paramLine(params, QStringLiteral("PINNED CLOCK"));
+        if (clock.isEmpty())
+            clock = pinnedClockText();
         if (!clock.isEmpty()) {
             const QDateTime dt = parseDayMonthYear(clock);
             if (!dt.isValid())
@@ -863,6 +868,14 @@ PgConnection::PgConnection(const QStringList& params)
             setup += "SET ora.pinned_now = '" + dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + "'; ";
         }
         command(setup.constData());
+        if (clock.isEmpty()) {
+            Result r(PQexec(conn_, "SELECT current_setting('ora.pinned_now', true)"));
+            if (r && PQresultStatus(r.r) == PGRES_TUPLES_OK && PQntuples(r.r) == 1 && !PQgetisnull(r.r, 0, 0)) {
+                const QDateTime dt = QDateTime::fromString(QString::fromUtf8(PQgetvalue(r.r, 0, 0)).left(19),
+                                                           QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                pinClockFromDatabase(dt);
+            }
+        }
         try {
             QByteArray zone = QTimeZone::systemTimeZoneId();
             zone.replace('\'', "");

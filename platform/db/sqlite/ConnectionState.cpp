@@ -1,4 +1,6 @@
 #include "platform/db/sqlite/ConnectionState.h"
+
+#include "platform/db/Clock.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/sqlite/SqliteDriver.h"
 #include <QDateTime>
@@ -46,7 +48,7 @@ double now(sqlite3* db)
     const ConnectionState& s = state(db);
     if (s.pinnedNow)
         return *s.pinnedNow;
-    return toDayNumber(QDateTime::currentDateTime());
+    return toDayNumber(db::now());
 }
 
 void addConnectionHook(ConnectionHook hook)
