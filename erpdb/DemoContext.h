@@ -62,13 +62,10 @@ private:
     void bind(int i, const char* v);
     void bind(int i, const QString& v);
     void bind(int i, const QByteArray& v);
-    template <class T> void bind(int i, const std::optional<T>& v)
-    {
-        if (v)
-            bind(i, *v);
-        else
-            bind(i, null);
-    }
+    // Out of line: inlined into a long argument list, GCC 12 takes an empty optional's value for read.
+    void bind(int i, const std::optional<int>& v);
+    void bind(int i, const std::optional<double>& v);
+    void bind(int i, const std::optional<QString>& v);
     void run();
     [[noreturn]] void countMismatch(size_t given) const;
 

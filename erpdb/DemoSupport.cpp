@@ -69,6 +69,9 @@ Insert::Insert(sqlite3* db, const char* table, const std::vector<const char*>& c
 Insert::~Insert() { sqlite3_finalize(stmt_); }
 
 void Insert::bind(int i, Null) { sqlite3_bind_null(stmt_, i); }
+void Insert::bind(int i, const std::optional<int>& v) { v ? bind(i, *v) : bind(i, null); }
+void Insert::bind(int i, const std::optional<double>& v) { v ? bind(i, *v) : bind(i, null); }
+void Insert::bind(int i, const std::optional<QString>& v) { v ? bind(i, *v) : bind(i, null); }
 void Insert::bind(int i, long long v) { sqlite3_bind_int64(stmt_, i, v); }
 void Insert::bind(int i, double v) { sqlite3_bind_double(stmt_, i, v); }
 void Insert::bind(int i, const char* v) { sqlite3_bind_text(stmt_, i, v, -1, SQLITE_TRANSIENT); }

@@ -1,7 +1,10 @@
 #include "followup/FollowUpStatements.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlLines.h"
 
 namespace followup {
+
+using db::lines;
 
 namespace {
 
@@ -10,14 +13,6 @@ const char* const kFactor =
     "NVL(ORVIK_FIN.VALOR_INDICE_FUTURO(O.CODIGO_INDICE, "
     "ORVIK_MAT.PKG_ORDEM_COMPRA.MAIOR_DATA_PAGAMENTO(O.NUMERO_ORDEM_COMPRA, O.ANO_ORDEM_COMPRA), "
     "O.DATA_EMISSAO), 1)";
-
-QStringList lines(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* l : list)
-        out << QString::fromUtf8(l);
-    return out;
-}
 
 } // namespace
 

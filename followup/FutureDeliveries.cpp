@@ -1,5 +1,4 @@
 #include "followup/FutureDeliveries.h"
-#include "followup/DataTransaction.h"
 
 #include "host/OrderAccess.h"
 #include "platform/db/Database.h"
@@ -7,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Number.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
 
 namespace followup {
@@ -170,14 +170,14 @@ bool deliveryFits(double stored, double ordered, double quantity, std::optional<
 void writeDelivery(host::Right kind, double idItemCompra, double quantity, std::optional<double> oldQuantity, bool check,
                    const std::function<void()>& write)
 {
-    inTransaction([&] {
-        lockItem(idItemCompra);
-        const Item item = itemOf(idItemCompra);
-        host::requireOrderChange(item.year, item.number, kind, host::kDetailScreen);
-        if (check && !deliveryFits(storedDeliveries(idItemCompra), item.ordered, quantity, oldQuantity))
-            throw db::DatabaseError(deliveryExceedsMessage());
-        write();
-    });
+    db::Transaction tx(db::Database::named());
+    lockItem(idItemCompra);
+    const Item item = itemOf(idItemCompra);
+    host::requireOrderChange(item.year, item.number, kind, host::kDetailScreen);
+    if (check && !deliveryFits(storedDeliveries(idItemCompra), item.ordered, quantity, oldQuantity))
+        throw db::DatabaseError(deliveryExceedsMessage());
+    write();
+    tx.commit();
 }
 
 void openOrderDeliveries(db::Query& query, double year, double number)

@@ -1,6 +1,6 @@
 #include "followup/ReminderLevels.h"
 
-#include "followup/DataTransaction.h"
+#include "platform/db/Transaction.h"
 #include "host/OrderAccess.h"
 #include "notify/NotifyRules.h"
 #include "platform/db/Errors.h"
@@ -192,7 +192,7 @@ QString checkReminderLevelRemoval(double company, int level)
 
 void saveReminderLevel(const ReminderLevel& level)
 {
-    inTransaction([&] {
+    db::inTransaction([&] {
         const bool isNew = !daysOfLevel(level.company, level.level).has_value();
         const host::RecordRights rights = host::recordRights();
         requireRight(isNew ? rights.noInsert : rights.noUpdate,
@@ -212,7 +212,7 @@ void saveReminderLevel(const ReminderLevel& level)
 void removeReminderLevel(double company, int level)
 {
     requireRight(host::recordRights().noDelete, QStringLiteral("excluir níveis de lembrete"));
-    inTransaction([&] {
+    db::inTransaction([&] {
         const QString problem = checkReminderLevelRemoval(company, level);
         if (!problem.isEmpty())
             throw db::DatabaseError(problem);
@@ -241,7 +241,7 @@ void setReminderInterval(double company, int days)
     requireRight(host::recordRights().noUpdate, QStringLiteral("alterar o intervalo entre os lembretes"));
     if (days < 0 || days > kReminderDaysLimit)
         throw db::DatabaseError(QStringLiteral("O intervalo entre os níveis deve ser de 0 a %1 dias.").arg(kReminderDaysLimit));
-    inTransaction([&] {
+    db::inTransaction([&] {
         db::Query q;
         q.setSql(QStringLiteral("UPDATE ORVIK_MAT.PARAMETRO_MATERIAIS SET DIAS_INTERVALO_LEMBRETE = :DIAS WHERE CODIGO_EMPRESA = :EMPRESA"));
         q.paramByName(QStringLiteral("DIAS")).setAsInteger(days);

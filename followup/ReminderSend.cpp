@@ -1,7 +1,7 @@
 // Sending one reminder message: reserve its lines, print its report, mail or queue it, record it.
 #include "followup/Reminders.h"
 
-#include "followup/DataTransaction.h"
+#include "platform/db/Transaction.h"
 #include "followup/FollowUpStatements.h"
 #include "followup/Observation.h"
 #include "followup/PendingMail.h"
@@ -136,7 +136,7 @@ void exec(const QStringList& sql, const std::function<void(db::Query&)>& bind)
 qint64 reserve(const ReminderMessage& m, const QDateTime& now, const QString& recipients)
 {
     qint64 id = 0;
-    inTransaction([&] {
+    db::inTransaction([&] {
         db::Query seq;
         seq.setSql(QStringLiteral("SELECT ORVIK_MAT.SQ_LEMBRETE_FOLLOW_UP.NEXTVAL FROM DUAL"));
         seq.open();
@@ -190,7 +190,7 @@ bool taken(const ReminderMessage& m)
 // The attempt failed: its lines are free again, the attempt and its reason stay.
 void release(qint64 id, const QString& error)
 {
-    inTransaction([&] {
+    db::inTransaction([&] {
         exec({QStringLiteral("UPDATE /*PRG#1590*/ ORVIK_MAT.LEMBRETE_FOLLOW_UP_ITEM SET ATIVO = NULL WHERE ID_LEMBRETE_FOLLOW_UP = :ID")},
              [&](db::Query& q) { q.paramByName(QStringLiteral("ID")).setAsFloat(double(id)); });
         exec({QStringLiteral("UPDATE /*PRG#1590*/ ORVIK_MAT.LEMBRETE_FOLLOW_UP SET SITUACAO = 'X', ERRO = :ERRO"),
@@ -343,7 +343,7 @@ ReminderOutcome sendReminder(const ReminderMessage& m, const QDateTime& now)
         const QString message = withLineList(level->message);
         if (r.queued) {
             // The queue and the record in one transaction: queued means recorded.
-            inTransaction([&] {
+            db::inTransaction([&] {
                 QList<qint64> ids;
                 const QString refused =
                     queuePendingNotification(*entity, m.company, level->subject, message, pdf.path(), r.copies, &ids);
@@ -361,7 +361,7 @@ ReminderOutcome sendReminder(const ReminderMessage& m, const QDateTime& now)
         if (!sent.sent)
             throw db::DatabaseError(sendFailureText(sent.error).simplified());
         try {
-            inTransaction([&] { record(m, o.id, false, now, sent.messageId, 0, r.to); });
+            db::inTransaction([&] { record(m, o.id, false, now, sent.messageId, 0, r.to); });
         } catch (const std::exception& e) {
             // The supplier has it: the reservation stays, so no run sends it again while it holds the lines.
             o.error = QStringLiteral("Lembrete enviado, mas não registrado: %1").arg(QString::fromUtf8(e.what()));
@@ -384,7 +384,7 @@ int releaseStaleReminders(const QDateTime& now)
 {
     int released = 0;
     const QDateTime limit = now.addSecs(-60 * kReservationMinutes);
-    inTransaction([&] {
+    db::inTransaction([&] {
         exec({QStringLiteral("UPDATE /*PRG#1590*/ ORVIK_MAT.LEMBRETE_FOLLOW_UP_ITEM SET ATIVO = NULL"),
               QStringLiteral(" WHERE ATIVO = 1 AND ID_LEMBRETE_FOLLOW_UP IN (SELECT L.ID_LEMBRETE_FOLLOW_UP FROM ORVIK_MAT.LEMBRETE_FOLLOW_UP L"),
               QStringLiteral("                                               WHERE L.SITUACAO = 'R' AND L.DATA_RESERVA < :LIMITE)")},

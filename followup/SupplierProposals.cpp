@@ -4,6 +4,7 @@
 #include "followup/FutureDeliveries.h"
 
 #include "host/OrderAccess.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "portal/PortalSql.h"
@@ -135,7 +136,7 @@ void updateExpectedDate(const Proposal& p)
 
 void decide(double id, bool accept, bool automatic = false)
 {
-    sql::inTransaction([&] {
+    db::inTransaction([&] {
         const Proposal p = lockedProposal(id);
         const QList<portal::ProposedDelivery> dates = datesOf(id);
         const QDate today = sql::today();

@@ -1,8 +1,10 @@
 #include "followup/WriteOff.h"
 #include "host/OrderAccess.h"
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Number.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 namespace followup {
 
@@ -47,6 +49,21 @@ Standing standing(const OrderKey& order)
                               q.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), db::scale::quantity) < 0
         ? Standing::Pending
         : Standing::Received;
+}
+
+// Holds the order's row until the transaction ends: a second buyer writing off or reopening the same order
+// waits here, then judges the state the first one left. Orders of other companies are refused first.
+void lockOrder(const OrderKey& order)
+{
+    host::requireOrderAccess(order.year, order.number);
+    db::Query q;
+    q.setSql(QStringList{
+        QStringLiteral("UPDATE /*PRG#1712*/ ORVIK_MAT.ORDEM_COMPRA SET DATA_BAIXA = DATA_BAIXA"),
+        QStringLiteral(" WHERE ANO_ORDEM_COMPRA = :ANO AND NUMERO_ORDEM_COMPRA = :NUMERO"),
+    });
+    q.paramByName(QStringLiteral("ANO")).setAsFloat(order.year);
+    q.paramByName(QStringLiteral("NUMERO")).setAsFloat(order.number);
+    q.execSql();
 }
 
 QString orderText(const OrderKey& order)
@@ -115,7 +132,6 @@ void closeNoteDivergences(double note, const QString& justification, const QStri
         QStringLiteral("          SITUACAO                     = 'F'"),
         QStringLiteral("    WHERE N.SEQUENCIAL_NOTA_ENTRADA      = :SEQUENCIAL "),
         QStringLiteral("      AND N.SITUACAO                     <> 'F';  "),
-        QStringLiteral("    COMMIT;"),
         QStringLiteral("END;"),
     });
     q.paramByName(QStringLiteral("USUARIO")).setAsString(user);
@@ -137,7 +153,6 @@ void writeOrderOff(const OrderKey& order, const QString& justification, const QS
         QStringLiteral("           situacao_redespacho = (case when redespacho = 1 then 'C' end )  "),
         QStringLiteral("     WHERE Numero_Ordem_Compra = :ordem_compra"),
         QStringLiteral("       AND ano_ordem_compra    = :ano;"),
-        QStringLiteral("     COMMIT;"),
         QStringLiteral("END;"),
     });
     q.paramByName(QStringLiteral("data_baixa")).setAsDate(today);
@@ -189,15 +204,20 @@ void writeOffOrder(const OrderKey& order, const QString& justification, const QS
 {
     if (const QString problem = justificationProblem(justification); !problem.isEmpty())
         throw db::DatabaseError(problem);
+    db::Transaction tx(db::Database::named());
+    lockOrder(order);
     requireWriteOff(order);
     validateEntryNotes(order);
     for (double note : notesToClose(order))
         closeNoteDivergences(note, justification, user, today);
     writeOrderOff(order, justification, user, today);
+    tx.commit();
 }
 
 void reopenOrder(const OrderKey& order)
 {
+    db::Transaction tx(db::Database::named());
+    lockOrder(order);
     requireReopen(order);
     db::Query q;
     q.setSql(QStringList{
@@ -217,6 +237,7 @@ void reopenOrder(const OrderKey& order)
     q.paramByName(QStringLiteral("ano")).setAsFloat(order.year);
     q.paramByName(QStringLiteral("nro_compra")).setAsFloat(order.number);
     q.execSql();
+    tx.commit();
 }
 
 } // namespace followup

@@ -25,11 +25,11 @@ void requireReopen(const OrderKey& order);
 // sequence would reach every screen and listing that shows it); empty when it can.
 QString justificationProblem(const QString& justification);
 
-// Both check requireWriteOff / requireReopen first and write nothing when it refuses; the write-off also
-// refuses a justification with a problem.
+// Both are one db::Transaction that locks the order's row, checks requireWriteOff / requireReopen on it
+// and writes; a refusal or any failure leaves everything as it was. The write-off also refuses a
+// justification with a problem.
 // Re-validates the order's entry notes, closes the divergences of the notes whose divergences all come
-// from purchase orders, then writes the order off. Each of these steps commits on its own, so a failure
-// leaves the earlier ones done; repeating the call is safe.
+// from purchase orders, then writes the order off.
 void writeOffOrder(const OrderKey& order, const QString& justification, const QString& user, const QDate& today);
 
 // Clears the write-off and restores the redispatch situation the order's dates give. Entry notes stay.

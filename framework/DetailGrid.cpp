@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/lang/FormTranslation.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
@@ -23,9 +24,9 @@
 
 namespace {
 
-// One change of a main table (post or delete), its cached updates and the form's OnCommit, committed
-// together in the caller's transaction or a new one. On failure everything is rolled back, the record is
-// put back in the state the user can correct (recover) and the save's own error is rethrown.
+// One change of a main table (post or delete), its cached updates and the form's OnCommit, as one
+// db::Transaction (the caller's, when one is open). On failure it is undone, the record is put back in the
+// state the user can correct (recover) and the save's own error is rethrown.
 template <class Change, class Recover>
 void writeInTransaction(db::Query& table, const std::function<void(bool)>& onCommit, bool deleting,
                         Change change, Recover recover)
@@ -36,20 +37,16 @@ void writeInTransaction(db::Query& table, const std::function<void(bool)>& onCom
         host::requireRight(deleting ? host::Right::Delete
                                     : table.state() == db::DataSetState::Insert ? host::Right::Insert : host::Right::Update,
                            FormularioAtivo);
-    db::Database& base = table.database();
-    if (!base.inTransaction())
-        base.startTransaction();
+    db::Transaction tx(table.database());
     try {
         change();
         if (table.cachedUpdates)
             table.applyUpdates();
         if (onCommit)
             onCommit(deleting);
-        if (base.inTransaction())
-            base.commit();
+        tx.commit();
     } catch (...) {
-        if (base.inTransaction())
-            base.rollback();
+        tx.rollback();
         try {
             recover();
         } catch (...) {

@@ -4,6 +4,7 @@
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -242,55 +243,43 @@ void gravarAnexo(double idNotificacao, const TAnexo& a)
 
 bool notificar(const TListaNotificacoes& lista, const std::function<void(const QString&)>& onError)
 {
-    db::Database* database = db::Database::find(QStringLiteral("Data_Base"));
-    if (!database)
-        throw db::DatabaseError(QStringLiteral("Banco de dados Data_Base não encontrado."));
     // One transaction: a sending service never sees a notification before its attachments.
-    const bool own = !database->inTransaction();
-    if (own)
-        database->startTransaction();
+    db::Transaction tx(db::Database::named());
     bool tudo = true;
-    try {
-        static const std::vector<std::unique_ptr<TTag>> semTags;
-        for (const auto& n : lista) {
-            const qint64 idEntidade = n->Entidade ? n->Entidade->idEntidade.toLongLong() : n->chave.toLongLong();
-            QList<const TAnexo*> anexos;
-            QStringList nomes;
-            for (const auto& a : n->ListaAnexos.items())
-                if (a->idEntidade == 0 || a->idEntidade == idEntidade) {
-                    anexos << a.get();
-                    nomes << a->nomeArquivo;
-                }
-            if (n->Entidade)
-                if (TTag* t = n->Entidade->tag(QStringLiteral("<LISTA_ANEXO>")))
-                    t->valor = nomes.join(QStringLiteral("; "));
-            const auto& tags = n->Entidade ? n->Entidade->ListaTags : semTags;
-            double id = 0;
+    static const std::vector<std::unique_ptr<TTag>> semTags;
+    for (const auto& n : lista) {
+        const qint64 idEntidade = n->Entidade ? n->Entidade->idEntidade.toLongLong() : n->chave.toLongLong();
+        QList<const TAnexo*> anexos;
+        QStringList nomes;
+        for (const auto& a : n->ListaAnexos.items())
+            if (a->idEntidade == 0 || a->idEntidade == idEntidade) {
+                anexos << a.get();
+                nomes << a->nomeArquivo;
+            }
+        if (n->Entidade)
+            if (TTag* t = n->Entidade->tag(QStringLiteral("<LISTA_ANEXO>")))
+                t->valor = nomes.join(QStringLiteral("; "));
+        const auto& tags = n->Entidade ? n->Entidade->ListaTags : semTags;
+        double id = 0;
+        try {
+            id = proximoId(QStringLiteral("ORVIK.SQ_NOTIFICACAO"));
+            gravarNotificacao(*n, id, tags);
+            n->idNotificacao = qint64(id);
+        } catch (const std::exception& e) {
+            tudo = false;
+            onError(QStringLiteral("Erro ao gerar Notificação. Erro: ") + mensagemDe(e));
+            continue;
+        }
+        for (const TAnexo* a : anexos) {
             try {
-                id = proximoId(QStringLiteral("ORVIK.SQ_NOTIFICACAO"));
-                gravarNotificacao(*n, id, tags);
-                n->idNotificacao = qint64(id);
+                gravarAnexo(id, *a);
             } catch (const std::exception& e) {
                 tudo = false;
-                onError(QStringLiteral("Erro ao gerar Notificação. Erro: ") + mensagemDe(e));
-                continue;
-            }
-            for (const TAnexo* a : anexos) {
-                try {
-                    gravarAnexo(id, *a);
-                } catch (const std::exception& e) {
-                    tudo = false;
-                    onError(QStringLiteral("Erro ao gerar Anexo Notificação. Erro: ") + mensagemDe(e));
-                }
+                onError(QStringLiteral("Erro ao gerar Anexo Notificação. Erro: ") + mensagemDe(e));
             }
         }
-        if (own)
-            database->commit();
-    } catch (...) {
-        if (own && database->inTransaction())
-            database->rollback();
-        throw;
     }
+    tx.commit();
     return tudo;
 }
 

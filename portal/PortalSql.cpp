@@ -54,33 +54,4 @@ QDate today()
     return q.field(0).asDateTime().date();
 }
 
-namespace {
-db::Database& base()
-{
-    db::Database* d = db::Database::find(QStringLiteral("Data_Base"));
-    if (!d)
-        throw db::DatabaseError(QStringLiteral("Database 'Data_Base' not found"));
-    return *d;
-}
-} // namespace
-
-void begin(bool& own)
-{
-    own = !base().inTransaction();
-    if (own)
-        base().startTransaction();
-}
-
-void finish(bool own)
-{
-    if (own)
-        base().commit();
-}
-
-void abandon(bool own)
-{
-    if (own && base().inTransaction())
-        base().rollback();
-}
-
 } // namespace portal::sql

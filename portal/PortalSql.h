@@ -1,6 +1,6 @@
 #pragma once
 // The portal's small statement helpers: named values bound by their type (numbers as floats, texts as
-// strings, dates as dates), the next value of a sequence, today, and one transaction joined or owned. Used by
+// strings, dates as dates), the next value of a sequence, and today. Used by
 // the portal's data code and by the follow-up's decisions on the portal's proposals.
 #include <QStringList>
 #include <QVariant>
@@ -19,28 +19,5 @@ qint64 exec(const QStringList& statement, const Values& values = {});
 double nextValue(const QString& sequence);
 // Today as the database has it (SYSDATE truncated), so every "not in the past" follows the one clock.
 QDate today();
-
-// Runs `work` inside the connection's transaction: joins one already open, or starts one and commits it
-// when `work` returns, rolling it back when `work` throws.
-template <typename Work>
-void inTransaction(Work&& work);
-
-void begin(bool& own);
-void finish(bool own);
-void abandon(bool own);
-
-template <typename Work>
-void inTransaction(Work&& work)
-{
-    bool own = false;
-    begin(own);
-    try {
-        work();
-        finish(own);
-    } catch (...) {
-        abandon(own);
-        throw;
-    }
-}
 
 } // namespace portal::sql

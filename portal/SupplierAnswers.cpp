@@ -3,6 +3,7 @@
 #include "portal/SupplierLinks.h"
 
 #include "host/OrderAccess.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Query.h"
 
 #include <QLocale>
@@ -154,7 +155,7 @@ QList<double> recordAnswers(const QString& token, const QList<LineAnswer>& answe
     if (answers.isEmpty())
         throw AnswerRefused(QStringLiteral("Nenhuma linha foi respondida."));
     QList<double> ids;
-    sql::inTransaction([&] {
+    db::inTransaction([&] {
         // The link's row lock first: answers through one link queue here, and its state is read after it.
         if (wellFormedToken(token))
             sql::exec({QStringLiteral("UPDATE ORVIK_MAT.LINK_FORNECEDOR SET DATA_ULTIMO_ACESSO = SYSDATE WHERE HASH_TOKEN = :HASH")},

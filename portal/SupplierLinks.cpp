@@ -2,6 +2,7 @@
 #include "portal/PortalSql.h"
 
 #include "host/OrderAccess.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 
@@ -71,7 +72,7 @@ void recordPublicUrl(const QString& url)
     const QString problem = publicUrlProblem(url);
     if (!problem.isEmpty())
         throw db::DatabaseError(problem);
-    sql::inTransaction([&] {
+    db::inTransaction([&] {
         if (sql::exec({QStringLiteral("UPDATE ORVIK.CONFIG_ORVIK SET URL_PORTAL_FORNECEDOR = :URL")}, {{QStringLiteral("URL"), url}}) == 0)
             sql::exec({QStringLiteral("INSERT INTO ORVIK.CONFIG_ORVIK (URL_PORTAL_FORNECEDOR) VALUES (:URL)")},
                       {{QStringLiteral("URL"), url}});
@@ -137,7 +138,7 @@ std::optional<NewLink> createLinkForLines(double company, double supplier, const
     link.token = newToken();
     link.url = base + QStringLiteral("/r/") + link.token;
     const int days = validityDays(company);
-    sql::inTransaction([&] {
+    db::inTransaction([&] {
         link.id = sql::nextValue(QStringLiteral("ORVIK_MAT.SQ_LINK_FORNECEDOR"));
         sql::exec({QStringLiteral("INSERT INTO ORVIK_MAT.LINK_FORNECEDOR (ID_LINK_FORNECEDOR, HASH_TOKEN, CODIGO_EMPRESA,"),
                    QStringLiteral("       CODIGO_FORNECEDOR, ORIGEM, DATA_CRIACAO, USUARIO_CRIACAO, DATA_EXPIRACAO)"),
@@ -233,7 +234,7 @@ void openLinks(db::Query& q, double supplier)
 
 void revokeLink(double id)
 {
-    sql::inTransaction([&] {
+    db::inTransaction([&] {
         db::Query q;
         q.setSql(QStringList{
             QStringLiteral("SELECT COUNT(*) QTDE FROM ORVIK_MAT.LINK_FORNECEDOR L"),

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 namespace purchase {
 
@@ -458,10 +459,7 @@ void deleteOrder(db::Query& header)
 {
     const OrderKey order{header.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
                          header.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat()};
-    db::Database& database = header.database();
-    const bool own = !database.inTransaction();
-    if (own)
-        database.startTransaction();
+    db::Transaction tx(header.database());
     try {
         host::requireOrderChange(order.year, order.number, host::Right::Delete, QStringLiteral("F_Compra_Direta_Altera"));
         const auto run = [&](const QStringList& sql) {
@@ -490,11 +488,9 @@ void deleteOrder(db::Query& header)
         }));
         header.remove();
         header.applyUpdates();
-        if (own)
-            database.commit();
+        tx.commit();
     } catch (...) {
-        if (own && database.inTransaction())
-            database.rollback();
+        tx.rollback();
         header.cancelUpdates();
         if (header.state() != db::DataSetState::Edit && header.state() != db::DataSetState::Insert)
             header.edit();

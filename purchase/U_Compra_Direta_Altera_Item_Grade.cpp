@@ -237,7 +237,7 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
             });
     // Leaving the lines (not for the grid's own cell editor) posts the pending line; entering the price
     // panel, through any of its controls, proposes the lines' average price.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+    leavingLines_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
         const auto inLines = [this](QWidget* w) { return w && (w == DBGrid1 || DBGrid1->isAncestorOf(w)); };
         if (inLines(before) && !inLines(now) && now && now->window() == this)
             run([this] { DBGrid1Exit(); });
@@ -262,6 +262,7 @@ TF_Compra_Direta_Altera_Item_Grade::TF_Compra_Direta_Altera_Item_Grade(TF_Compra
 
 TF_Compra_Direta_Altera_Item_Grade::~TF_Compra_Direta_Altera_Item_Grade()
 {
+    disconnect(leavingLines_);
     if (owner_->gradeLinesGrid == DBGrid1)
         owner_->gradeLinesGrid = nullptr;
     if (owner_->gradeScreen == this)

@@ -73,6 +73,9 @@ private:
     void showStockPeriod();
     TF_Compra_Direta_Altera* owner_;
     bool rebuilding_ = false;
+    // An application-wide signal: cut first in the destructor, since the focus moves while the children
+    // are destroyed, after this class's part is already gone.
+    QMetaObject::Connection leavingLines_;
 };
 
 extern TF_Compra_Direta_Altera_Item_Grade* F_Compra_Direta_Altera_Item_Grade;

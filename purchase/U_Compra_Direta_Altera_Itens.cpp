@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Number.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/Messages.h"
@@ -260,23 +261,13 @@ void TF_Compra_Direta_Altera::writeGradeLines()
     // The item's stored quantity follows its lines in the same transaction, so leaving the screen without
     // saving the item never leaves the stored item behind its stored lines.
     db::Query& g = Q_Item_Compra_Grade;
-    db::Database& base = g.database();
-    const bool own = !base.inTransaction();
-    if (own)
-        base.startTransaction();
-    try {
-        host::requireOrderChange(Q_Ordem_Compra.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
-                                 Q_Ordem_Compra.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(), host::Right::Update,
-                                 FormularioAtivo);
-        g.applyUpdates();
-        purchase::storeSizeGradeQuantity(g.paramByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat());
-        if (own)
-            base.commit();
-    } catch (...) {
-        if (own && base.inTransaction())
-            base.rollback();
-        throw;
-    }
+    db::Transaction tx(g.database());
+    host::requireOrderChange(Q_Ordem_Compra.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                             Q_Ordem_Compra.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(), host::Right::Update,
+                             FormularioAtivo);
+    g.applyUpdates();
+    purchase::storeSizeGradeQuantity(g.paramByName(QStringLiteral("ID_ITEM_COMPRA")).asFloat());
+    tx.commit();
     g.commitUpdates();
 }
 

@@ -3,23 +3,11 @@
 // it is translated for that engine like any other statement.
 #include "platform/db/Driver.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/oracle/Translator.h"
+#include <optional>
 
 namespace db {
-
-namespace {
-
-const QString kSavepoint = QStringLiteral("orvik_block");
-
-void quietly(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 void Connection::executeBlock(const QString& oracleBlock, const QVariantMap& binds, const QMap<QString, FieldType>& types)
 {
@@ -36,47 +24,31 @@ void Connection::executeBlock(const QString& oracleBlock, const QVariantMap& bin
     for (auto it = types.cbegin(); it != types.cend(); ++it)
         kinds.insert(it.key().toUpper(), it.value());
 
-    // Oracle undoes a failing block back to its last COMMIT; the savepoint gives the same. Outside a
-    // transaction the block opens its own, as a writer, and commits it at the end.
-    bool own = false;
-    auto begin = [&] {
-        if (!inTransaction()) {
-            startTransaction();
-            own = true;
+    // Oracle undoes a failing block back to its last COMMIT: each stretch between COMMITs is one
+    // Transaction, joining the caller's or, outside one, opened as a writer. A COMMIT ends the whole
+    // transaction, the caller's too, as on Oracle.
+    std::optional<Transaction> tx;
+    tx.emplace(*this);
+    for (const oracle::BlockStep& step : block->steps) {
+        if (step.kind == oracle::BlockStep::Commit) {
+            tx->commit();
+            if (inTransaction())
+                commit();
+            tx.emplace(*this);
+            continue;
         }
-        savepoint(kSavepoint);
-    };
-    begin();
-    try {
-        for (const oracle::BlockStep& step : block->steps) {
-            if (step.kind == oracle::BlockStep::Commit) {
-                releaseSavepoint(kSavepoint);
-                if (inTransaction())
-                    commit();
-                begin();
-                continue;
-            }
-            std::unique_ptr<Statement> st = prepare(step.oracle);
-            const QStringList& names = st->parameterNames();
-            for (int i = 0; i < names.size(); ++i) {
-                const QString n = names[i].toUpper();
-                if (!values.contains(n))
-                    throw DatabaseError(QStringLiteral("No value for parameter '%1'").arg(names[i]));
-                st->bind(i, values.value(n), kinds.value(n, FieldType::Unknown));
-            }
-            while (st->step()) {
-            }
+        std::unique_ptr<Statement> st = prepare(step.oracle);
+        const QStringList& names = st->parameterNames();
+        for (int i = 0; i < names.size(); ++i) {
+            const QString n = names[i].toUpper();
+            if (!values.contains(n))
+                throw DatabaseError(QStringLiteral("No value for parameter '%1'").arg(names[i]));
+            st->bind(i, values.value(n), kinds.value(n, FieldType::Unknown));
         }
-        releaseSavepoint(kSavepoint);
-        if (own && inTransaction())
-            commit();
-    } catch (...) {
-        quietly([&] { rollbackToSavepoint(kSavepoint); });
-        quietly([&] { releaseSavepoint(kSavepoint); });
-        if (own && inTransaction())
-            quietly([&] { rollback(); });
-        throw;
+        while (st->step()) {
+        }
     }
+    tx->commit();
 }
 
 } // namespace db

@@ -29,19 +29,19 @@ void DataSource::setDataSet(Query* q)
 
 int DataSource::onDataChange(DataChange fn)
 {
-    listeners_.push_back({nextId_, std::move(fn), nullptr, nullptr});
+    listeners_.push_back({nextId_, std::move(fn), nullptr, nullptr, nullptr});
     return nextId_++;
 }
 
 int DataSource::onStateChange(StateChange fn)
 {
-    listeners_.push_back({nextId_, nullptr, std::move(fn), nullptr});
+    listeners_.push_back({nextId_, nullptr, std::move(fn), nullptr, nullptr});
     return nextId_++;
 }
 
 int DataSource::onUpdateData(UpdateData fn)
 {
-    listeners_.push_back({nextId_, nullptr, nullptr, std::move(fn)});
+    listeners_.push_back({nextId_, nullptr, nullptr, std::move(fn), nullptr});
     return nextId_++;
 }
 

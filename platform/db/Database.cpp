@@ -3,6 +3,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Trace.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/oracle/Translator.h"
 #include <QList>
 
@@ -49,6 +50,14 @@ Database* Database::find(const QString& databaseName)
         if (db->d->name.compare(databaseName, Qt::CaseInsensitive) == 0)
             return db;
     return nullptr;
+}
+
+Database& Database::named(const QString& databaseName)
+{
+    Database* db = find(databaseName);
+    if (!db)
+        throw DatabaseError(QStringLiteral("Database '%1' not found").arg(databaseName));
+    return *db;
 }
 
 const QString& Database::databaseName() const { return d->name; }
@@ -123,18 +132,10 @@ bool Database::inTransaction() const { return d->handle && connection().inTransa
 
 void Database::applyUpdates(const QList<Query*>& queries)
 {
-    Connection& conn = connection();
-    if (!conn.inTransaction())
-        conn.startTransaction();
-    try {
-        for (Query* q : queries)
-            q->applyUpdates();
-        conn.commit();
-    } catch (...) {
-        if (conn.inTransaction())
-            conn.rollback();
-        throw;
-    }
+    Transaction tx(*this);
+    for (Query* q : queries)
+        q->applyUpdates();
+    tx.commit();
     for (Query* q : queries)
         q->commitUpdates();
 }

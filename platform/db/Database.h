@@ -22,6 +22,8 @@ public:
 
     // The registered Database of a name, in any letter case; nullptr when none.
     static Database* find(const QString& databaseName);
+    // The same, throwing DatabaseError when there is none.
+    static Database& named(const QString& databaseName = QStringLiteral("Data_Base"));
 
     const QString& databaseName() const;
     Session& session() const;
@@ -51,8 +53,9 @@ public:
     void rollback();
     bool inTransaction() const;
 
-    // Applies the cached updates of the queries inside one transaction; on success commits and clears
-    // their caches, on failure rolls back and rethrows with the caches intact.
+    // Applies the cached updates of the queries as one Transaction (Transaction.h): on success it commits
+    // (or, inside a caller's transaction, keeps its part for the caller) and clears their caches; on
+    // failure it undoes its part and rethrows with the caches intact.
     void applyUpdates(const QList<Query*>& queries);
 
     // Closes every open query that runs on this database.

@@ -97,13 +97,7 @@ QString Query::sqlText() const { return d->sql.join(QLatin1Char('\n')); }
 Params& Query::params() { return d->params; }
 Param& Query::paramByName(const QString& n) { return d->params.byName(n); }
 
-Database& Query::database() const
-{
-    Database* db = Database::find(databaseName);
-    if (!db)
-        throw DatabaseError(QStringLiteral("Database '%1' not found").arg(databaseName));
-    return *db;
-}
+Database& Query::database() const { return Database::named(databaseName); }
 
 // --- fetching ----------------------------------------------------------------------------------------
 

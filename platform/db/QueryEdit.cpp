@@ -3,6 +3,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/QueryPrivate.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
 #include <algorithm>
 
@@ -334,24 +335,14 @@ void Query::applyUpdates()
     std::sort(pending.begin(), pending.end(), [](Row* a, Row* b) { return a->changeSeq() < b->changeSeq(); });
 
     // Alone it is all or nothing too: a failure part-way must not leave half the changes written.
-    Connection& conn = database().connection();
-    const bool own = !conn.inTransaction();
-    if (own)
-        conn.startTransaction();
-    try {
-        for (Row* r : pending) {
-            const UpdateKind kind = r->status() == RowStatus::Modified ? UpdateKind::Modify
-                                  : r->status() == RowStatus::Inserted ? UpdateKind::Insert
-                                                                     : UpdateKind::Delete;
-            d->applyRow(r, kind);
-        }
-        if (own)
-            conn.commit();
-    } catch (...) {
-        if (own && conn.inTransaction())
-            conn.rollback();
-        throw;
+    Transaction tx(database());
+    for (Row* r : pending) {
+        const UpdateKind kind = r->status() == RowStatus::Modified ? UpdateKind::Modify
+                              : r->status() == RowStatus::Inserted ? UpdateKind::Insert
+                                                                 : UpdateKind::Delete;
+        d->applyRow(r, kind);
     }
+    tx.commit();
 }
 
 void Query::commitUpdates()

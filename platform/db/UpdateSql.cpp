@@ -32,11 +32,9 @@ void UpdateSql::apply(UpdateKind kind)
         return;
     if (!dataSet_)
         throw DatabaseError(QStringLiteral("The update object has no dataset"));
-    Database* db = Database::find(databaseName);
-    if (!db)
-        throw DatabaseError(QStringLiteral("Database '%1' not found").arg(databaseName));
+    Database& db = Database::named(databaseName);
     traceStatement(text);
-    std::unique_ptr<Statement> st = db->connection().prepare(text);
+    std::unique_ptr<Statement> st = db.connection().prepare(text);
     const QStringList& names = st->parameterNames();
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names[i];

@@ -236,8 +236,11 @@ QByteArray contentDigest(const QString& file)
         const std::string table = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
         const long long columns = db.count("SELECT COUNT(*) FROM pragma_table_info('" + table + "')");
         std::string order;
-        for (long long c = 1; c <= columns; ++c)
-            order += (c > 1 ? "," : "") + std::to_string(c);
+        for (long long c = 1; c <= columns; ++c) {
+            if (c > 1)
+                order += ',';
+            order += std::to_string(c);
+        }
         sqlite3_stmt* rows = db.prepare("SELECT * FROM \"" + table + "\" ORDER BY " + order);
         hash.addData(QByteArray::fromStdString(table));
         while (sqlite3_step(rows) == SQLITE_ROW)

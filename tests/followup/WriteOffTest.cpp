@@ -1,6 +1,9 @@
 // Writing an order off and reversing it: the order, its entry notes and the redispatch situation.
 #include "FollowUpFixture.h"
 #include "followup/WriteOff.h"
+#include "platform/db/Errors.h"
+#include <QProcess>
+#include <QThread>
 
 using namespace followuptest;
 
@@ -80,6 +83,42 @@ TEST_F(WriteOff, cancelledNoteStopsTheWriteOffBeforeTheOrder)
     exec(QStringLiteral("UPDATE ORVIK_MAT__NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 2"));
     EXPECT_ANY_THROW(followup::writeOffOrder({2025, 1}, kWhy, kUser, kToday));
     EXPECT_EQ(order(2025, 1), QStringLiteral("|||"));
+}
+
+// One transaction: a failure at the last step, the order's own update, also undoes the notes' validation
+// and the divergences already closed.
+TEST_F(WriteOff, aFailureAtTheOrdersUpdateLeavesEverythingAsItWas)
+{
+    exec(QStringLiteral("CREATE TRIGGER recusa_baixa BEFORE UPDATE OF DATA_BAIXA ON ORVIK_MAT__ORDEM_COMPRA"
+                        " WHEN NEW.DATA_BAIXA IS NOT NULL BEGIN SELECT RAISE(ABORT, 'baixa recusada'); END"));
+    const auto notesAndOrder = [this] {
+        return rows(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, SITUACAO, USUARIO_BAIXA_DIVERGENCIA, JUSTIFICATIVA_BAIXA_DIVERGEN,"
+                                   " DATA_BAIXA_DIVERGENCIA IS NULL, DATA_VALIDACAO IS NULL FROM ORVIK_MAT__NOTA_ENTRADA ORDER BY 1"))
+               << order(2025, 1);
+    };
+    const QStringList before = notesAndOrder();
+    EXPECT_THROW(followup::writeOffOrder({2025, 1}, kWhy, kUser, kToday), db::DatabaseError);
+    EXPECT_EQ(notesAndOrder(), before);
+    EXPECT_FALSE(db_->inTransaction());
+}
+
+// Two buyers write the same order off at once: the second waits for the first, finds the order written off
+// and is refused; the first one's write-off stays.
+TEST_F(WriteOff, aSecondBuyerWaitsForTheFirstAndIsRefused)
+{
+    db_->startTransaction();
+    followup::writeOffOrder({2025, 6}, QStringLiteral("PRIMEIRO"), kUser, kToday);
+    ASSERT_TRUE(db_->inTransaction());   // joined: still the caller's to commit
+    QProcess second;
+    second.start(QStringLiteral(FOLLOWUP_CLI), {"write-off", "--db", databaseName(), "--user", "COMPRADOR", "--order", "2025/6",
+                                                "--justification", "SEGUNDO"});
+    ASSERT_TRUE(second.waitForStarted());
+    QThread::msleep(1500);   // long enough for it to reach the order's lock
+    db_->commit();
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("não pode ser baixada")));
+    EXPECT_EQ(order(2025, 6), today_ + "|COMPRADOR|PRIMEIRO|");
 }
 
 TEST_F(WriteOff, redispatchSituationAfterWriteOffAndReversal)

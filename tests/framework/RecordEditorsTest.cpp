@@ -228,8 +228,9 @@ TEST_F(RecordEditors, CloseQuestionAnswers)
         ASSERT_FALSE(messages.texts().isEmpty()) << c.name;
         EXPECT_EQ(messages.texts().first(), "Dados alterados. Deseja gravar o registro?") << c.name;
         EXPECT_EQ(closed, c.closed) << c.name;
-        if (!c.closed)
+        if (!c.closed) {
             EXPECT_EQ(kept, "Metais") << c.name << ": the edit stays";
+        }
         EXPECT_EQ(names(), QString::fromLatin1(c.stored)) << c.name;
     }
 

@@ -179,8 +179,9 @@ TEST_F(Screens, modalClockCheckAtTheLimitAndOneSecondBeyond)
         executa_consulta_follow_up(0, 0x101);   // only the lowest byte counts: modal
         EXPECT_EQ(closer.shown, c.opens) << c.localMinusServerSecs;
         EXPECT_EQ(messages.texts(), c.opens ? QStringList() : QStringList{kClockWarning}) << c.localMinusServerSecs;
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_EQ(messages.last().kind, ui::MsgKind::Warning);
+        }
         EXPECT_EQ(host::lastFollowUp(), nullptr);   // a modal screen dies with the call
     }
     EXPECT_TRUE(followUpWindows().isEmpty());

@@ -65,14 +65,14 @@ protected:
 
     static QString serverDb() { return pgtest::withoutUser(server->url()); }
 
-    static Outcome cli(const QStringList& args, const QString& database)
+    static Outcome cli(const QStringList& args, const QString& database, const QString& user = QStringLiteral("COMPRADOR"))
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGPASSWORD"), kPassword);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(FOLLOWUP_CLI), QStringList(args) << QStringLiteral("--db") << database << QStringLiteral("--user")
-                                                                 << QStringLiteral("COMPRADOR"));
+                                                                 << user);
         if (!p.waitForFinished(120000))
             return {-1, QStringLiteral("timeout")};
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardError()).trimmed()};
@@ -312,6 +312,18 @@ TEST_F(PgWriteOff, RefusalsShowTheSameMessageAndLeaveTheOrderAsItWas)
     }
     EXPECT_EQ(orderRows(file, orders), before);
     EXPECT_EQ(orderRows(serverDb(), orders), before);
+
+    // On the server a buyer without the update right is refused by the server itself, and the refusal
+    // leaves the order's entry notes unvalidated too: the write-off is one transaction. (Without
+    // divergences, so not the order whose note was cancelled above.)
+    const Order ofConsulta = pick([](const QStringList& c) {
+        return open(c) && notes(c) > 0 && divergences(c) == 0 && (c[0] == QLatin1String("1") || c[0] == QLatin1String("3"));
+    });
+    const QStringList untouched = orderRows(serverDb(), {ofConsulta});
+    EXPECT_EQ(cli({QStringLiteral("write-off"), QStringLiteral("--order"), ofConsulta.key(), QStringLiteral("--justification"), kJustification},
+                  serverDb(), QStringLiteral("CONSULTA")).code,
+              1);
+    EXPECT_EQ(orderRows(serverDb(), {ofConsulta}), untouched);
 }
 
 // As the error screen does after an accounting failure: record the session's inconsistencies, list them,

@@ -19,7 +19,8 @@ endfunction()
 # fixtures copying their databases to the server (FOLLOWUP_TEST_SERVER_URL_FILE). `filter` is a gtest
 # filter of the suites that run there.
 function(followup_tests_on_server target filter)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "pg." TEST_FILTER "${filter}" PROPERTIES
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "pg." TEST_FILTER "${filter}"
+    TEST_LIST ${target}_SERVER_TESTS PROPERTIES
     FIXTURES_REQUIRED postgres_server
     LABELS postgres
     ENVIRONMENT "FOLLOWUP_TEST_SERVER_URL_FILE=${FOLLOWUP_PG_URL_FILE}")

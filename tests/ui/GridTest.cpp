@@ -344,7 +344,8 @@ TEST_F(GridViews, FocusedRecordChangedFiresOnMovesAndOnReopen)
     auto* view = place(new ui::TableView);
     view->setDataSource(&ds);
     QList<int> rows;
-    QObject::connect(view, &ui::TableView::focusedRecordChanged, [&](int row) { rows << row; });
+    QObject listening;   // the view outlives this test's locals: the connection must not
+    QObject::connect(view, &ui::TableView::focusedRecordChanged, &listening, [&](int row) { rows << row; });
     q.setRecNo(3);
     view->setCurrentIndex(view->model()->index(1, 0));
     q.setRecNo(2);   // already there: nothing new

@@ -433,21 +433,30 @@ struct DistinctCounter {
     std::unordered_map<std::string, qint64> seen;
 };
 
+// A kind letter, then the value; appended rather than added, which GCC 12 misreads as an overlapping copy.
 std::string distinctKey(sqlite3_value* v)
 {
+    std::string key;
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        return "n" + std::to_string(sqlite3_value_int64(v));
+        key = 'n';
+        key += std::to_string(sqlite3_value_int64(v));
+        return key;
     case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(v);
-        if (d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return "n" + std::to_string(qint64(d));   // 2 and 2.0 are the same number
+        if (d == std::trunc(d) && std::fabs(d) < 9.0e15) {
+            key = 'n';   // 2 and 2.0 are the same number
+            key += std::to_string(qint64(d));
+            return key;
+        }
         char buf[40];
         std::snprintf(buf, sizeof buf, "r%.17g", d);
         return buf;
     }
     default:
-        return "t" + std::string(reinterpret_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v)));
+        key = 't';
+        key.append(reinterpret_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v)));
+        return key;
     }
 }
 
