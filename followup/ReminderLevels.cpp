@@ -1,11 +1,11 @@
 #include "followup/ReminderLevels.h"
 
-#include "platform/db/Transaction.h"
 #include "host/OrderAccess.h"
 #include "notify/NotifyRules.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
 
 #include <optional>

@@ -1,7 +1,6 @@
 // Sending one reminder message: reserve its lines, print its report, mail or queue it, record it.
 #include "followup/Reminders.h"
 
-#include "platform/db/Transaction.h"
 #include "followup/FollowUpStatements.h"
 #include "followup/Observation.h"
 #include "followup/PendingMail.h"
@@ -14,6 +13,8 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "portal/SupplierLinks.h"
 
 #include <QPair>
 
@@ -103,6 +104,16 @@ std::unique_ptr<TEntidade> reminderEntity(const ReminderMessage& m, const Compan
     e->adicionarTag(QStringLiteral("<NIVEL_LEMBRETE>"), m.level);
     e->adicionarTag(QStringLiteral("<LISTA_PENDENCIAS>"), reminderLineList(m));
     return e;
+}
+
+// The paragraph with the supplier's link to answer for these lines, when the portal has a public address.
+QString portalLink(const ReminderMessage& m)
+{
+    QList<double> items;
+    for (const ReminderLine& l : m.lines)
+        items << double(l.item);
+    const std::optional<portal::NewLink> link = portal::createLinkForLines(m.company, m.supplier, items, portal::Origin::Reminder);
+    return link ? QStringLiteral("\n\n") + portal::linkParagraph(*link) : QString();
 }
 
 // The level's message with the list of lines where it asks for it, else at its end.
@@ -340,7 +351,7 @@ ReminderOutcome sendReminder(const ReminderMessage& m, const QDateTime& now)
             throw db::DatabaseError(QStringLiteral("Não foi possível criar a pasta temporária do arquivo %1.").arg(kArquivoPendencias));
         printReminderReport(m, pdf.path());
         const std::unique_ptr<TEntidade> entity = reminderEntity(m, companyOf(m.company), supplierOf(m.supplier).entity);
-        const QString message = withLineList(level->message);
+        const QString message = withLineList(level->message) + portalLink(m);
         if (r.queued) {
             // The queue and the record in one transaction: queued means recorded.
             db::inTransaction([&] {

@@ -1,12 +1,12 @@
 #include "followup/SupplierProposals.h"
-#include "followup/Observation.h"
+
 #include "followup/FollowUpStatements.h"
 #include "followup/FutureDeliveries.h"
-
+#include "followup/Observation.h"
 #include "host/OrderAccess.h"
-#include "platform/db/Transaction.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "portal/PortalSql.h"
 #include "portal/SupplierAnswers.h"
 

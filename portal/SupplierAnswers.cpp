@@ -1,10 +1,10 @@
 #include "portal/SupplierAnswers.h"
-#include "portal/PortalSql.h"
-#include "portal/SupplierLinks.h"
 
 #include "host/OrderAccess.h"
-#include "platform/db/Transaction.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "portal/PortalSql.h"
+#include "portal/SupplierLinks.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "portal/SupplierLinks.h"
-#include "portal/PortalSql.h"
 
 #include "host/OrderAccess.h"
-#include "platform/db/Transaction.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "portal/PortalSql.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

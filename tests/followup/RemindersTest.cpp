@@ -11,6 +11,7 @@
 #include "notify/Outbox.h"
 #include "platform/db/Query.h"
 #include "platform/mail/Options.h"
+#include "portal/SupplierLinks.h"
 
 using namespace followuptest;
 using namespace smtptest;
@@ -260,3 +261,31 @@ TEST_F(ReminderSending, nothingIsSentOrRecordedForAUserWithoutTheRightOrASupplie
 }
 
 } // namespace
+
+// With the portal's address known, a reminder carries the supplier's link, and the link opens exactly the
+// lines the reminder lists.
+TEST_F(ReminderSending, aReminderCarriesTheSuppliersLinkToItsOwnLines)
+{
+    portal::recordPublicUrl(QStringLiteral("https://portal.alfa.com.br"));
+    const QList<followup::ReminderMessage> due = followup::dueReminders({}, kNow.date());
+    ASSERT_FALSE(due.isEmpty());
+    const followup::ReminderMessage& m = due.first();
+    ASSERT_EQ(qint64(m.supplier), 200);
+    ASSERT_EQ(followup::sendReminder(m, kNow).kind, followup::ReminderOutcome::Kind::Mailed);
+    received_ = peer_.messages();
+    ASSERT_EQ(received_.size(), 1);
+    const QString body = received_.first().body;
+    const qsizetype at = body.indexOf(QStringLiteral("https://portal.alfa.com.br/"));
+    ASSERT_NE(at, -1) << body.toStdString();
+    const QString url = body.mid(at).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const portal::LinkInfo link = portal::findLink(url.section(QLatin1Char('/'), -1));
+    EXPECT_EQ(link.state, portal::LinkState::Valid) << url.toStdString();
+    EXPECT_EQ(qint64(link.supplier), 200);
+    QStringList items;
+    for (const followup::ReminderLine& l : m.lines)
+        items << QString::number(l.item);
+    items.sort();
+    EXPECT_EQ(rows(QStringLiteral("SELECT I.ID_ITEM_COMPRA FROM ORVIK_MAT__LINK_FORNECEDOR_ITEM I JOIN ORVIK_MAT__LINK_FORNECEDOR L"
+                                  " ON L.ID_LINK_FORNECEDOR = I.ID_LINK_FORNECEDOR WHERE L.ORIGEM = 'L' ORDER BY 1")),
+              items);
+}

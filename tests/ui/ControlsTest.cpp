@@ -53,8 +53,9 @@ TEST(DateEdit, MaskTypingAndTheExitCheck)
         QTest::keyClick(date, Qt::Key_Tab);
         EXPECT_EQ(next->hasFocus(), c.accepted);
         EXPECT_EQ(messages.shown().size(), c.accepted ? 0 : 1);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(messages.last().kind, ui::MsgKind::Error);
+        }
     }
 }
 
