@@ -1,5 +1,5 @@
 #include "framework/C_Form5.h"
-#include "host/U_Funcoes.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/ui/ToolButton.h"
 #include <QAction>
 #include <QCoreApplication>

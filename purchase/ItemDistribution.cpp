@@ -5,8 +5,8 @@
 #include "purchase/U_DistribuicaoUtilizacao.h"
 #include "purchase/OrderSums.h"
 
-#include "host/OrderAccess.h"
-#include "host/U_Funcoes.h"
+#include "host/data/OrderAccess.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DBRadioGroup.h"

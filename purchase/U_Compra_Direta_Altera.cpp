@@ -6,8 +6,8 @@
 #include "purchase/OrderSums.h"
 
 #include "framework/U_PesquisaGlobal.h"
-#include "host/OrderAccess.h"
-#include "host/U_Funcoes.h"
+#include "host/data/OrderAccess.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBDateEdit.h"

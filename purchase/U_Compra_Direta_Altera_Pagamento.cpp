@@ -4,7 +4,7 @@
 #include "purchase/U_Forma_Pagamento_New.h"
 
 #include "framework/U_PesquisaGlobal.h"
-#include "host/U_Funcoes.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"

@@ -4,7 +4,7 @@
 #include "purchase/U_Compra_Direta_Altera_Pagamento.h"
 #include "purchase/OrderSums.h"
 
-#include "host/OrderAccess.h"
+#include "host/data/OrderAccess.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DataGrid.h"

@@ -1,10 +1,10 @@
-#include "host/OrderAccess.h"
+#include "host/data/OrderAccess.h"
 #include "purchase/U_DistribuicaoUtilizacao.h"
 #include "purchase/DistributionRules.h"
 #include "purchase/PurchaseLookup.h"
 #include "purchase/U_Compra_Direta_Altera.h"
 
-#include "host/U_Funcoes.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"

@@ -2,10 +2,10 @@
 // delivery rows, the level under the items driven by keys, the observation dialog, and the commands
 // (including several processes adding to one item at once).
 #include "FollowUpFixture.h"
-#include "followup/FutureDeliveries.h"
-#include "followup/U_Detalhe_Follow_Up.h"
-#include "followup/U_Detalhe_Follow_Up_Observacao.h"
-#include "followup/U_Follow_Up.h"
+#include "followup/data/FutureDeliveries.h"
+#include "followup/screens/U_Detalhe_Follow_Up.h"
+#include "followup/screens/U_Detalhe_Follow_Up_Observacao.h"
+#include "followup/screens/U_Follow_Up.h"
 #include "framework/NumEdit.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"

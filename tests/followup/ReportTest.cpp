@@ -1,12 +1,12 @@
 // The pending-orders report: its statements on the fixture's known orders, its screen driven offscreen,
 // and the totals of both printed layouts read back from PDF.
 #include "FollowUpFixture.h"
-#include "followup/ReportStatements.h"
-#include "followup/U_Follow_Up.h"
-#include "followup/U_Relatorio_Follow_up_novo.h"
+#include "followup/data/ReportStatements.h"
+#include "followup/screens/U_Follow_Up.h"
+#include "followup/screens/U_Relatorio_Follow_up_novo.h"
 #include "framework/NumEdit.h"
 #include "framework/U_PesquisaGlobal5.h"
-#include "host/Handler.h"
+#include "host/session/Handler.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/report/Output.h"
 #include "platform/report/Viewer.h"

@@ -1,9 +1,9 @@
 // The overview and the detail as a person uses them: keys, clicks and focus moves on the real screens,
 // offscreen, over the small ERP database of the fixture.
 #include "FollowUpFixture.h"
-#include "followup/U_Detalhe_Follow_Up.h"
-#include "followup/U_Follow_Up.h"
-#include "followup/U_Justificativa_Baixa_Ordem.h"
+#include "followup/screens/U_Detalhe_Follow_Up.h"
+#include "followup/screens/U_Follow_Up.h"
+#include "followup/screens/U_Justificativa_Baixa_Ordem.h"
 #include "framework/NumEdit.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "platform/db/Field.h"

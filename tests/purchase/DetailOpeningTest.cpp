@@ -1,7 +1,7 @@
 // The detail opens the order for consultation and shows what the order screen kept once it closes.
 #include "PurchaseFixture.h"
-#include "followup/FollowUpStatements.h"
-#include "followup/U_Detalhe_Follow_Up.h"
+#include "followup/data/FollowUpStatements.h"
+#include "followup/screens/U_Detalhe_Follow_Up.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Messages.h"
