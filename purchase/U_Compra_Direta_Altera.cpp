@@ -101,8 +101,13 @@ TF_Compra_Direta_Altera::TF_Compra_Direta_Altera(QWidget* parent) : TF_DetailGri
     resize(900, 700);
 
     // FormCreate: the item editor lives as long as this screen.
-    itemEditor_ = new TF_Compra_Direta_Altera_Item(this);
+    itemEditor_ = new TF_Compra_Direta_Altera_Item(context(), this);
     wirePayments();
+}
+
+purchase::OrderContext TF_Compra_Direta_Altera::context()
+{
+    return {Q_Ordem_Compra, Q_Item_Compra, DS_Item_Compra, DS_Pagamento_Ordem, TipoAplicacao};
 }
 
 TF_Compra_Direta_Altera::~TF_Compra_Direta_Altera()

@@ -4,7 +4,6 @@
 #include "purchase/ItemValue.h"
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/ItemStatements.h"
-#include "purchase/U_Compra_Direta_Altera.h"
 #include "purchase/OrderSums.h"
 
 #include "framework/U_PesquisaGlobal.h"
@@ -53,13 +52,13 @@ void setEditColor(QWidget* w, const QColor& c)
 
 } // namespace
 
-TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF_DetailGrid2(parent)
+TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(const purchase::OrderContext& order, QWidget* parent)
+    : TF_DetailGrid2(parent), order_(order)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Altera_Item"));
     setWindowTitle(QStringLiteral("Detalhes Item"));
     F_Compra_Direta_Altera_Item = this;
-    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parent);
-    db::DataSource* items = screen ? &screen->DS_Item_Compra : nullptr;
+    db::DataSource* items = &order_.itemRow;
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -155,7 +154,7 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
         QWidget::setTabOrder(tabOrder[i], tabOrder[i + 1]);
     grid->setColumnStretch(3, 1);
 
-    gbDistribUtilizacao = new TDistribuicaoItem(TabSheet1);
+    gbDistribUtilizacao = new TDistribuicaoItem(order_, TabSheet1);
     gbDistribUtilizacao->setMinimumHeight(140);
     gbDistribUtilizacao->rgAplicacao = rgAplicacao;
     // A distribution row refers to the stored item, with its current value.
@@ -358,8 +357,7 @@ void TF_Compra_Direta_Altera_Item::Calcula_Valor_Total()
 void TF_Compra_Direta_Altera_Item::b_materialClick()
 {
     ui::moveFocus(DBEdit1);
-    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
-    const double supplier = screen ? screen->Q_Ordem_Compra.fieldByName(QStringLiteral("codigo_fornecedor")).asFloat() : 0;
+    const double supplier = order_.order.fieldByName(QStringLiteral("codigo_fornecedor")).asFloat();
     const QStringList sql = purchase::supplierMaterialsLookupSql(rgAplicacao->itemIndex() == 0);
     const QVariant result =
         purchase::lookupCode(this, sql, 2, true, {{QStringLiteral("codigo_fornecedor"), supplier}});
@@ -437,8 +435,7 @@ void TF_Compra_Direta_Altera_Item::rgAplicacaoClick()
 void TF_Compra_Direta_Altera_Item::reopenDistributionTotal()
 {
     // The order screen's new item row, also before this screen has been opened on it.
-    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
-    gbDistribUtilizacao->ItemCompra = MainTable ? MainTable : screen ? &screen->Q_Item_Compra : nullptr;
+    gbDistribUtilizacao->ItemCompra = MainTable ? MainTable : &order_.items;
     gbDistribUtilizacao->AtualizaTotalDistribuicao();
 }
 
@@ -596,8 +593,7 @@ void TF_Compra_Direta_Altera_Item::FormShow()
         ~Done() { flag = false; }
     } done{formShowing_};
     rgAplicacao->setFont(font());
-    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
-    const bool perItem = screen && screen->TipoAplicacao == QLatin1String("I");
+    const bool perItem = order_.applicationType == QLatin1String("I");
     gbDistribUtilizacao->setVisible(perItem);
     resize(width(), perItem ? 537 : 387);
     Q_LoteValidade.close();

@@ -5,9 +5,9 @@
 
 namespace followup {
 
-void showFollowUpReport()
+void showFollowUpReport(OverviewSelection& selection)
 {
-    auto* screen = new TF_Relatorio_Follow_up_Novo();
+    auto* screen = new TF_Relatorio_Follow_up_Novo(selection);
     host::adopt(screen);
     F_Relatorio_Follow_up_Novo = screen;
     struct Release {

@@ -3,8 +3,10 @@
 
 namespace followup {
 
+class OverviewSelection;
+
 // The pending-orders report of the overview's current choices.
-void showFollowUpReport();
+void showFollowUpReport(OverviewSelection& selection);
 // The register of the companies' reminder levels.
 void showReminderLevels();
 

@@ -2,7 +2,6 @@
 #include "followup/data/PendingMail.h"
 #include "followup/screens/U_AutenticaSenha.h"
 #include "followup/screens/U_Configuracao_Mail.h"
-#include "followup/screens/U_Detalhe_Follow_Up.h"
 
 #include "notify/data/Notificacoes.h"
 #include "notify/screens/U_Notify.h"
@@ -11,7 +10,6 @@
 #include "platform/ui/BackgroundWork.h"
 #include "platform/ui/Messages.h"
 
-#include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -51,11 +49,11 @@ void askOutboxPassword(QWidget& over, double empresa)
         rememberPassword(empresa, true, senha);
 }
 
-void mailPath(TF_Detalhe_Follow_up& d, const PendingSend& s, const QString& pdf)
+void mailPath(const PendingList& list, const PendingSend& s, const QString& pdf)
 {
     QString assunto, corpo;
     {
-        TF_Configuracao_Mail cfg(&d);
+        TF_Configuracao_Mail cfg(&list.screen);
         F_Configuracao_Mail = &cfg;
         cfg.tipo = 3;
         cfg.setWindowTitle(QStringLiteral("Configuração do E-Mail Ref. Pendências do Fornecedor"));
@@ -78,14 +76,14 @@ void mailPath(TF_Detalhe_Follow_up& d, const PendingSend& s, const QString& pdf)
         bool lembrar = m.gravarSenha;
         QString senha = storedPassword(m);
         if (m.autenticacao) {
-            if (!askPassword(d, m, lembrar, senha))
+            if (!askPassword(list.screen, m, lembrar, senha))
                 return;
         } else {
             lembrar = false;
         }
         const MailAttempt a = sendPendingMail(s.empresa, m, senha, lembrar, s.emailFornecedor, assunto, corpo, pdf,
-                                              QString(), [&d](const auto& send) {
-                                                  ui::runInBackground(&d, QStringLiteral("Enviando o e-mail ao fornecedor..."), send);
+                                              QString(), [&list](const auto& send) {
+                                                  ui::runInBackground(&list.screen, QStringLiteral("Enviando o e-mail ao fornecedor..."), send);
                                               });
         if (a.cancelled)
             return;
@@ -95,12 +93,12 @@ void mailPath(TF_Detalhe_Follow_up& d, const PendingSend& s, const QString& pdf)
     }
     if (!enviado)
         return;
-    const QString texto = sentConfirmation(d.ckVencidos->isChecked(), d.ckAbertos->isChecked(), s.nomeFornecedor);
+    const QString texto = sentConfirmation(list.overdue, list.open, s.nomeFornecedor);
     if (!texto.isEmpty())
         ui::MessageDlg(texto, ui::MsgKind::Information, ui::Buttons::OK);
 }
 
-void abrirNotificacao(TF_Detalhe_Follow_up& d, const TListaEntidades& lista, const QString& anexo, double empresa,
+void abrirNotificacao(QWidget& over, const TListaEntidades& lista, const QString& anexo, double empresa,
                       const SendingChoice& choice, const PendingSend& s)
 {
     if (lista.isEmpty()) {
@@ -108,7 +106,7 @@ void abrirNotificacao(TF_Detalhe_Follow_up& d, const TListaEntidades& lista, con
                        ui::Buttons::OK);
         return;
     }
-    TF_Notify n(&d);
+    TF_Notify n(&over);
     F_Notify = &n;
     n.gerenciarNotificacoes(2, QStringLiteral("ORVIK_MAT.PROCESSO_COMPRA"), lista, empresa, true);
     if (!anexo.isEmpty()) {
@@ -131,16 +129,16 @@ void abrirNotificacao(TF_Detalhe_Follow_up& d, const TListaEntidades& lista, con
 
 } // namespace
 
-void enviarPendencias(TF_Detalhe_Follow_up& d)
+void enviarPendencias(const PendingList& list)
 {
     // The marks are read before anything could reload the list.
-    const QList<MarkedOrder> marked = listedOrders(d.Q_Fornecedor, true);
+    const QList<MarkedOrder> marked = listedOrders(list.orders, true);
     if (marked.isEmpty()) {
         ui::MessageDlg(QStringLiteral("Atenção! É necessario informar uma ordem de compra."), ui::MsgKind::Warning,
                        ui::Buttons::OK);
         return;
     }
-    PendingSend s = preparePendingSend(d.Q_Fornecedor, marked);
+    PendingSend s = preparePendingSend(list.orders, marked);
     if (s.semEmail) {
         ui::MessageDlg(noAddressMessage(s.nomeFornecedor), ui::MsgKind::Information, ui::Buttons::OK);
         return;
@@ -153,13 +151,13 @@ void enviarPendencias(TF_Detalhe_Follow_up& d)
 
     const SendingChoice choice = sendingChoice(s.empresa);
     if (!choice.useNotify) {
-        mailPath(d, s, pdf.path());
+        mailPath(list, s, pdf.path());
         return;
     }
     TListaEntidades lista;
     if (s.entidade && s.entidade->idEntidade.toLongLong() > 0)
         lista.add(s.entidade->idEntidade.toString(), s.entidade.get());
-    abrirNotificacao(d, lista, pdf.path(), s.empresa, choice, s);
+    abrirNotificacao(list.screen, lista, pdf.path(), s.empresa, choice, s);
 }
 
 } // namespace followup

@@ -7,7 +7,6 @@
 #include "followup/data/SupplierProposals.h"
 #include "followup/screens/PendingMailScreen.h"
 #include "host/session/OrderOpener.h"
-#include "followup/screens/U_Follow_Up.h"
 #include "followup/screens/U_Justificativa_Baixa_Ordem.h"
 #include "followup/data/WriteOff.h"
 #include "followup/screens/ScreenLook.h"
@@ -54,7 +53,8 @@ double numberOfText(const QString& text)
 
 } // namespace
 
-TF_Detalhe_Follow_up::TF_Detalhe_Follow_up(QWidget* parent) : TF_Single_Form(parent)
+TF_Detalhe_Follow_up::TF_Detalhe_Follow_up(followup::OverviewSelection& selection, QWidget* parent)
+    : TF_Single_Form(parent), selection_(selection)
 {
     setObjectName(QStringLiteral("F_Detalhe_Follow_up"));
     setWindowTitle(QStringLiteral("Detalhe Follow-Up"));
@@ -161,12 +161,10 @@ void TF_Detalhe_Follow_up::buildHeader()
     for (ui::DBLabel* l : {lblCodigoFornecedor, lblNomeFornecedor})
         followup::styleCaption(l);
     // The supplier is the overview's current row.
-    if (F_Follow_Up) {
-        lblCodigoFornecedor->setDataSource(&F_Follow_Up->DSQ_Principal);
-        lblCodigoFornecedor->setDataField(QStringLiteral("CODIGO_FORNECEDOR"));
-        lblNomeFornecedor->setDataSource(&F_Follow_Up->DSQ_Principal);
-        lblNomeFornecedor->setDataField(QStringLiteral("RAZAO_SOCIAL"));
-    }
+    lblCodigoFornecedor->setDataSource(&selection_.supplierRow());
+    lblCodigoFornecedor->setDataField(QStringLiteral("CODIGO_FORNECEDOR"));
+    lblNomeFornecedor->setDataSource(&selection_.supplierRow());
+    lblNomeFornecedor->setDataField(QStringLiteral("RAZAO_SOCIAL"));
     row1->addWidget(lblCodigoFornecedor);
     row1->addWidget(lblNomeFornecedor, 1);
 
@@ -426,6 +424,17 @@ void TF_Detalhe_Follow_up::loadItemsOfFirstOrder()
     cxGrid3DBTableView1FocusedRecordChanged();
 }
 
+void TF_Detalhe_Follow_up::reloadAfterWriteOff()
+{
+    Q_Fornecedor.close();
+    Q_Materiais.close();
+    Q_Fornecedor.paramByName(QStringLiteral("fornecedor")).setAsFloat(selection_.supplier());
+    Q_Fornecedor.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(selection_.company());
+    Q_Fornecedor.open();
+    loadItemsOfFirstOrder();
+    cxGrid3->setFocus();
+}
+
 void TF_Detalhe_Follow_up::reloadItems()
 {
     Q_Materiais.close();
@@ -436,7 +445,7 @@ void TF_Detalhe_Follow_up::reloadItems()
     host::requireOrderAccess(year, number);
     followup::bindOrderItems(Q_Materiais, year, number,
                              Q_Fornecedor.fieldByName(QStringLiteral("VALOR_CONVERSAO")).asFloat(),
-                             F_Follow_Up ? F_Follow_Up->materialSelecionado() : 0);
+                             selection_.material());
     Q_Materiais.open();
 }
 
@@ -479,8 +488,7 @@ void TF_Detalhe_Follow_up::b_executaClick()
     else if (DataFinal->hasFocus())
         ui::moveFocus(Data);
     // Reopening the list refocuses its first row, whose focus change reloads the items.
-    if (F_Follow_Up)
-        F_Follow_Up->OpenFornecedor(false);
+    selection_.reloadOrders(*this, false);
 }
 
 void TF_Detalhe_Follow_up::DataExit()
@@ -503,8 +511,7 @@ void TF_Detalhe_Follow_up::DataFinalExit()
 
 void TF_Detalhe_Follow_up::ckBaixadosPropertiesEditValueChanged()
 {
-    if (F_Follow_Up)
-        F_Follow_Up->OpenFornecedor(false);
+    selection_.reloadOrders(*this, false);
 }
 
 void TF_Detalhe_Follow_up::B_SairClick()
@@ -566,7 +573,7 @@ void TF_Detalhe_Follow_up::B_PropostasClick()
 void TF_Detalhe_Follow_up::SpeedButton1Click()
 {
     if (SpeedButton1->text() != kCancelarBaixa) {
-        auto* dialog = new TF_Justificativa_Baixa_Ordem(this);
+        auto* dialog = new TF_Justificativa_Baixa_Ordem(Q_Fornecedor, [this] { reloadAfterWriteOff(); }, this);
         F_Justificativa_Baixa_Ordem = dialog;
         struct Release {
             TF_Justificativa_Baixa_Ordem* d;
@@ -590,8 +597,7 @@ void TF_Detalhe_Follow_up::SpeedButton1Click()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (F_Follow_Up)
-        F_Follow_Up->OpenFornecedor(false);
+    selection_.reloadOrders(*this, false);
     cxGrid3DBTableView1FocusedRecordChanged();
     if (failure)
         std::rethrow_exception(failure);
@@ -773,7 +779,7 @@ void TF_Detalhe_Follow_up::cxGrid3DBTableView1ObservacaoFollowUPPropertiesButton
     // The list posts a pending cell edit first, so its row is the one annotated.
     if (Q_Fornecedor.state() == db::DataSetState::Edit)
         Q_Fornecedor.post();
-    auto* dialog = new TF_Detalhe_Follow_Up_Observacao(this);
+    auto* dialog = new TF_Detalhe_Follow_Up_Observacao(DS_Obs, Q_Fornecedor, this);
     F_Detalhe_Follow_Up_Observacao = dialog;
     struct Release {
         TF_Detalhe_Follow_Up_Observacao* d;
@@ -786,5 +792,5 @@ void TF_Detalhe_Follow_up::cxGrid3DBTableView1ObservacaoFollowUPPropertiesButton
 
 void TF_Detalhe_Follow_up::SpeedButton2Click()
 {
-    followup::enviarPendencias(*this);
+    followup::enviarPendencias({*this, Q_Fornecedor, ckVencidos->isChecked(), ckAbertos->isChecked()});
 }

@@ -2,6 +2,7 @@
 // Follow-up detail: one supplier's orders of an emission period (open, overdue, closed) with the items of
 // the focused order; expected dates edited in place, write-off and its reversal, the order's follow-up
 // observation and each item's future deliveries (a level under the item, every change written at once).
+#include "followup/screens/OverviewSelection.h"
 #include "framework/C_Form.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -24,7 +25,8 @@ class ToolButton;
 class TF_Detalhe_Follow_up : public TF_Single_Form {
     Q_OBJECT
 public:
-    explicit TF_Detalhe_Follow_up(QWidget* parent = nullptr);
+    // The overview's selection gives the supplier, company and material, and reloads the order list.
+    explicit TF_Detalhe_Follow_up(followup::OverviewSelection& selection, QWidget* parent = nullptr);
     ~TF_Detalhe_Follow_up() override;
 
     ui::ToolButton* B_Pedido = nullptr;
@@ -68,6 +70,8 @@ public:
 
     // Opens the items of the order row the list stands on (the overview does it once after loading).
     void loadItemsOfFirstOrder();
+    // After a write-off: the overview's supplier and company again, the other parameters as they were.
+    void reloadAfterWriteOff();
 
     void b_executaClick();
     void DataExit();
@@ -116,6 +120,7 @@ private:
     void reloadAround(const QVariant& year, const QVariant& number);
     double supplier();
 
+    followup::OverviewSelection& selection_;
     QSet<QString> ordersWithProposals_;
 };
 

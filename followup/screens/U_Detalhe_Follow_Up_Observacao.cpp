@@ -1,6 +1,6 @@
 #include "followup/screens/U_Detalhe_Follow_Up_Observacao.h"
-#include "followup/screens/U_Detalhe_Follow_Up.h"
 
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBMemo.h"
@@ -11,7 +11,9 @@
 
 TF_Detalhe_Follow_Up_Observacao* F_Detalhe_Follow_Up_Observacao = nullptr;
 
-TF_Detalhe_Follow_Up_Observacao::TF_Detalhe_Follow_Up_Observacao(QWidget* parent) : TF_DetailGrid5(parent)
+TF_Detalhe_Follow_Up_Observacao::TF_Detalhe_Follow_Up_Observacao(db::DataSource& observation, db::Query& orders,
+                                                                 QWidget* parent)
+    : TF_DetailGrid5(parent), orders_(orders)
 {
     setObjectName(QStringLiteral("F_Detalhe_Follow_Up_Observacao"));
     setWindowTitle(QStringLiteral("Editar Observação (Detalhe Follow Up)"));
@@ -24,10 +26,8 @@ TF_Detalhe_Follow_Up_Observacao::TF_Detalhe_Follow_Up_Observacao(QWidget* parent
     dbMemoObs->setObjectName(QStringLiteral("dbMemoObs"));
     dbMemoObs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dbMemoObs->setMinimumSize(460, 220);
-    if (F_Detalhe_Follow_up) {
-        dbMemoObs->setDataSource(&F_Detalhe_Follow_up->DS_Obs);
-        dbMemoObs->setDataField(QStringLiteral("OBSERVACAO_FOLLOWUP"));
-    }
+    dbMemoObs->setDataSource(&observation);
+    dbMemoObs->setDataField(QStringLiteral("OBSERVACAO_FOLLOWUP"));
     Label1->setBuddy(dbMemoObs);
     ClientLayout->addWidget(Label1);
     ClientLayout->addWidget(dbMemoObs, 1);
@@ -42,13 +42,10 @@ TF_Detalhe_Follow_Up_Observacao::~TF_Detalhe_Follow_Up_Observacao()
 
 void TF_Detalhe_Follow_Up_Observacao::B_GravaClick()
 {
-    if (F_Detalhe_Follow_up) {
-        db::Query& list = F_Detalhe_Follow_up->Q_Fornecedor;
-        if (list.state() != db::DataSetState::Edit)
-            list.edit();
-        const QString text = dbMemoObs->text();
-        list.fieldByName(QStringLiteral("OBSERVACAO_FOLLOWUP")).setValue(text.isEmpty() ? QVariant() : QVariant(text));
-        list.post();
-    }
+    if (orders_.state() != db::DataSetState::Edit)
+        orders_.edit();
+    const QString text = dbMemoObs->text();
+    orders_.fieldByName(QStringLiteral("OBSERVACAO_FOLLOWUP")).setValue(text.isEmpty() ? QVariant() : QVariant(text));
+    orders_.post();
     TF_DetailGrid5::B_GravaClick();
 }

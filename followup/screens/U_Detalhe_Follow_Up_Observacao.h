@@ -4,6 +4,10 @@
 #include "framework/C_DetailGrid5.h"
 
 class QLabel;
+namespace db {
+class DataSource;
+class Query;
+}
 namespace ui {
 class DBMemo;
 }
@@ -11,7 +15,8 @@ class DBMemo;
 class TF_Detalhe_Follow_Up_Observacao : public TF_DetailGrid5 {
     Q_OBJECT
 public:
-    explicit TF_Detalhe_Follow_Up_Observacao(QWidget* parent = nullptr);
+    // observation: the order's observation row; orders: the detail's list, whose row shows the text at once.
+    TF_Detalhe_Follow_Up_Observacao(db::DataSource& observation, db::Query& orders, QWidget* parent = nullptr);
     ~TF_Detalhe_Follow_Up_Observacao() override;
 
     QLabel* Label1 = nullptr;
@@ -19,6 +24,9 @@ public:
 
     // Puts the text in the detail's list row (written at once there), then the base save of the order.
     void B_GravaClick() override;
+
+private:
+    db::Query& orders_;
 };
 
 extern TF_Detalhe_Follow_Up_Observacao* F_Detalhe_Follow_Up_Observacao;

@@ -427,7 +427,7 @@ void TF_Follow_Up::spdPesquisaMaterialClick()
 
 void TF_Follow_Up::b_detalheClick()
 {
-    auto* detail = new TF_Detalhe_Follow_up();
+    auto* detail = new TF_Detalhe_Follow_up(*this);
     host::adopt(detail);
     F_Detalhe_Follow_up = detail;
     struct Release {
@@ -439,16 +439,21 @@ void TF_Follow_Up::b_detalheClick()
             delete d;
         }
     } release{detail};
-    OpenFornecedor(true);
+    OpenFornecedor(*detail, true);
     detail->loadItemsOfFirstOrder();
     detail->exec();
 }
 
-void TF_Follow_Up::OpenFornecedor(bool pPeriodoPadrao)
+double TF_Follow_Up::supplier()
 {
-    TF_Detalhe_Follow_up* d = F_Detalhe_Follow_up;
-    if (!d)
-        return;
+    return Q_Principal.active() && !Q_Principal.isEmpty()
+               ? Q_Principal.fieldByName(QStringLiteral("codigo_fornecedor")).asFloat()
+               : 0;
+}
+
+void TF_Follow_Up::OpenFornecedor(TF_Detalhe_Follow_up& detail, bool pPeriodoPadrao)
+{
+    TF_Detalhe_Follow_up* d = &detail;
     if (pPeriodoPadrao) {
         const QDate today = GetDataServidor().date();
         d->DataFinal->setDate(today);
@@ -468,9 +473,7 @@ void TF_Follow_Up::OpenFornecedor(bool pPeriodoPadrao)
     d->Q_Fornecedor.close();
     d->Q_Materiais.close();
     followup::DetailFilter filter;
-    filter.supplier = Q_Principal.active() && !Q_Principal.isEmpty()
-                          ? Q_Principal.fieldByName(QStringLiteral("codigo_fornecedor")).asFloat()
-                          : 0;
+    filter.supplier = supplier();
     filter.company = empresaSelecionada();
     filter.material = materialSelecionado();
     filter.from = d->Data->date();
@@ -484,7 +487,7 @@ void TF_Follow_Up::OpenFornecedor(bool pPeriodoPadrao)
 
 void TF_Follow_Up::b_imprimeClick()
 {
-    followup::showFollowUpReport();
+    followup::showFollowUpReport(*this);
 }
 
 void TF_Follow_Up::b_lembretesClick()

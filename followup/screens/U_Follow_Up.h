@@ -1,6 +1,7 @@
 #pragma once
 // Follow-up overview: per supplier, the purchase orders sent by a company and those still pending.
 #include "framework/C_Consult_Form.h"
+#include "followup/screens/OverviewSelection.h"
 #include "host/session/ModuleForm.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -18,7 +19,7 @@ class Grid;
 class ToolButton;
 } // namespace ui
 
-class TF_Follow_Up : public TF_Consult_Form {
+class TF_Follow_Up : public TF_Consult_Form, public followup::OverviewSelection {
     Q_OBJECT
 public:
     explicit TF_Follow_Up(QWidget* parent = nullptr);
@@ -51,11 +52,18 @@ public:
 
     // Loads the supplier's orders into the detail screen; with pPeriodoPadrao the period becomes the last
     // 365 days of the server's date, otherwise the period typed there is checked first.
-    void OpenFornecedor(bool pPeriodoPadrao);
+    void OpenFornecedor(TF_Detalhe_Follow_up& d, bool pPeriodoPadrao);
 
-    // The chosen company (0 = all) and the material typed (0 when none), as the detail and reports read them.
+    // The chosen company (0 = all) and the material typed (0 when none).
     double empresaSelecionada() const;
     double materialSelecionado() const;
+
+    // What the screens opened from here read of it.
+    db::DataSource& supplierRow() override { return DSQ_Principal; }
+    double supplier() override;
+    double company() override { return empresaSelecionada(); }
+    double material() override { return materialSelecionado(); }
+    void reloadOrders(TF_Detalhe_Follow_up& detail, bool defaultPeriod) override { OpenFornecedor(detail, defaultPeriod); }
 
     void b_executaClick();
     void ExecutarConsulta1Click();

@@ -1,11 +1,11 @@
 #include "followup/screens/U_Justificativa_Baixa_Ordem.h"
 #include "followup/data/FollowUpStatements.h"
-#include "followup/screens/U_Detalhe_Follow_Up.h"
-#include "followup/screens/U_Follow_Up.h"
 #include "followup/data/WriteOff.h"
 
 #include "host/session/U_Funcoes.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/ui/CharCase.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
@@ -19,7 +19,9 @@
 
 TF_Justificativa_Baixa_Ordem* F_Justificativa_Baixa_Ordem = nullptr;
 
-TF_Justificativa_Baixa_Ordem::TF_Justificativa_Baixa_Ordem(QWidget* parent) : TFilter(parent)
+TF_Justificativa_Baixa_Ordem::TF_Justificativa_Baixa_Ordem(db::Query& orders, std::function<void()> reloadOrders,
+                                                           QWidget* parent)
+    : TFilter(parent), orders_(orders), reloadOrders_(std::move(reloadOrders))
 {
     setObjectName(QStringLiteral("F_Justificativa_Baixa_Ordem"));
     setWindowTitle(QStringLiteral("Justificativa de Baixa da Ordem de Compra"));
@@ -56,24 +58,12 @@ void TF_Justificativa_Baixa_Ordem::B_OKClick()
         Edit1->setFocus();
         return;
     }
-    TF_Detalhe_Follow_up* d = F_Detalhe_Follow_up;
-    if (!d || !d->Q_Fornecedor.active() || d->Q_Fornecedor.isEmpty())
+    if (!orders_.active() || orders_.isEmpty())
         throw db::Abort();
     followup::OrderKey key;
-    key.year = d->Q_Fornecedor.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
-    key.number = d->Q_Fornecedor.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
+    key.year = orders_.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
+    key.number = orders_.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
     followup::writeOffOrder(key, Edit1->text(), GetUsuario(), GetDataServidor().date());
-
-    // Reload the list with the overview's supplier and company; the other parameters keep their values.
-    d->Q_Fornecedor.close();
-    d->Q_Materiais.close();
-    if (F_Follow_Up) {
-        d->Q_Fornecedor.paramByName(QStringLiteral("fornecedor"))
-            .setAsFloat(F_Follow_Up->Q_Principal.fieldByName(QStringLiteral("codigo_fornecedor")).asFloat());
-        d->Q_Fornecedor.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(F_Follow_Up->empresaSelecionada());
-    }
-    d->Q_Fornecedor.open();
-    d->loadItemsOfFirstOrder();
+    reloadOrders_();
     TFilter::B_OKClick();
-    d->cxGrid3->setFocus();
 }

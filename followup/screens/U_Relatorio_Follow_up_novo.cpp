@@ -2,7 +2,6 @@
 #include "followup/data/PendingOrdersReport.h"
 #include "followup/data/ReportStatements.h"
 #include "followup/screens/ScreenLook.h"
-#include "followup/screens/U_Follow_Up.h"
 
 #include "framework/NumEdit.h"
 #include "framework/U_PesquisaGlobal5.h"
@@ -29,7 +28,8 @@ namespace {
 const QString kTodos = QStringLiteral("<Todos>");
 }
 
-TF_Relatorio_Follow_up_Novo::TF_Relatorio_Follow_up_Novo(QWidget* parent) : TF_Print_Form5(parent)
+TF_Relatorio_Follow_up_Novo::TF_Relatorio_Follow_up_Novo(followup::OverviewSelection& selection, QWidget* parent)
+    : TF_Print_Form5(parent), selection_(selection)
 {
     setObjectName(QStringLiteral("F_Relatorio_Follow_up_Novo"));
     setWindowTitle(QStringLiteral("Relação de Ordens de Compra Pendentes"));
@@ -131,16 +131,8 @@ void TF_Relatorio_Follow_up_Novo::FormShow()
     Q_Empresa.close();
     Q_Empresa.open();
     DBLookupComboEmpresa->reload();
-    double supplier = 0;
-    if (F_Follow_Up) {
-        DBLookupComboEmpresa->setKeyValue(F_Follow_Up->empresaSelecionada());
-        db::Query& totals = F_Follow_Up->Q_Principal;
-        if (totals.active() && !totals.isEmpty())
-            supplier = totals.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
-    } else {
-        DBLookupComboEmpresa->setKeyValue(0);
-    }
-    edtFornecedor->setValue(supplier);
+    DBLookupComboEmpresa->setKeyValue(selection_.company());
+    edtFornecedor->setValue(selection_.supplier());
     run([this] { edtFornecedorExit(); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The pending-orders report: overdue and/or open orders of one company or all, one supplier or all,
 // printed as a synthetic (one line per order) or analytic (one line per item line) report.
+#include "followup/screens/OverviewSelection.h"
 #include "reports/C_Print_Form5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -22,7 +23,8 @@ class ToolButton;
 class TF_Relatorio_Follow_up_Novo : public TF_Print_Form5 {
     Q_OBJECT
 public:
-    explicit TF_Relatorio_Follow_up_Novo(QWidget* parent = nullptr);
+    // Opens on the overview's company and supplier.
+    explicit TF_Relatorio_Follow_up_Novo(followup::OverviewSelection& selection, QWidget* parent = nullptr);
     ~TF_Relatorio_Follow_up_Novo() override;
 
     QLabel* Label1 = nullptr;
@@ -55,6 +57,7 @@ protected:
     void FormShow() override;
 
 private:
+    followup::OverviewSelection& selection_;
     void beforePrint(report::Report& r, bool& logoLoaded);
     bool logoSintetico_ = false;
     bool logoAnalitico_ = false;

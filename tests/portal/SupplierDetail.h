@@ -12,9 +12,9 @@ public:
     {
         overview.Edit1->setText(supplier);
         overview.b_executaClick();
-        detail = new TF_Detalhe_Follow_up();
+        detail = new TF_Detalhe_Follow_up(overview);
         F_Detalhe_Follow_up = detail;
-        overview.OpenFornecedor(true);
+        overview.OpenFornecedor(*detail, true);
     }
     ~SupplierDetail()
     {
