@@ -37,8 +37,6 @@
 
 TF_Compra_Direta_Altera_Item* F_Compra_Direta_Altera_Item = nullptr;
 
-using purchase::lines;
-
 namespace {
 
 const char* const kLotFormat = "###,###,##0.000";
@@ -52,8 +50,8 @@ void setEditColor(QWidget* w, const QColor& c)
 
 } // namespace
 
-TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(const purchase::OrderContext& order, QWidget* parent)
-    : TF_DetailGrid2(parent), order_(order)
+TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(const purchase::OrderContext& context, QWidget* parent)
+    : TF_DetailGrid2(parent), order_(context)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Altera_Item"));
     setWindowTitle(QStringLiteral("Detalhes Item"));

@@ -10,6 +10,7 @@
 #include "platform/ui/BackgroundWork.h"
 #include "platform/ui/Messages.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
