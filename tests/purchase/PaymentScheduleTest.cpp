@@ -162,8 +162,9 @@ TEST_F(Schedule, theDueDateCannotPrecedeTheIssueDate)
             s.reject();
         });
         EXPECT_EQ(text("SELECT COUNT(*) FROM ORVIK_MAT__PAGAMENTO_ORDEM"), c.saved ? "1" : "0");
-        if (c.saved)
+        if (c.saved) {
             EXPECT_EQ(messages.texts(), QStringList{});
+        }
     }
 }
 

@@ -332,7 +332,9 @@ TEST_P(EmptyData, PrintsNothingOrTheFrameWithoutDetail)
     Document d = r.render();
     ASSERT_EQ(d.pageCount(), GetParam().pages);
     EXPECT_TRUE(d.placements("Detail").empty());
-    if (d.pageCount()) EXPECT_EQ(d.lines(0), (QStringList{"Vazio", "1 de 1 | Pag.: 1"}));
+    if (d.pageCount()) {
+        EXPECT_EQ(d.lines(0), (QStringList{"Vazio", "1 de 1 | Pag.: 1"}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EmptyData, ::testing::Values(EmptyCase{false, 0}, EmptyCase{true, 1}));
@@ -360,7 +362,9 @@ TEST(ReportLayout, ValuesPrintWithTheirFormatsSystemDataAndCheckBoxes)
     std::vector<bool> boxes;
     for (const auto& c : d.pages[0].commands) {
         if (c.type == DrawCommand::Type::CheckBox) boxes.push_back(c.checked);
-        if (c.text == "1.234,50") EXPECT_EQ(c.alignment & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+        if (c.text == "1.234,50") {
+            EXPECT_EQ(c.alignment & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+        }
     }
     EXPECT_EQ(boxes, (std::vector<bool>{true, false}));
 }
