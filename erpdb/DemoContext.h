@@ -1,6 +1,7 @@
 #pragma once
 // Internals of the demo-data generator: the seeded random source, a prepared INSERT with typed binding,
 // and the master data the order generator draws from. Not for use outside erpdb.
+#include "platform/db/Number.h"
 #include <QByteArray>
 #include <QString>
 
@@ -32,7 +33,8 @@ private:
     std::uint64_t s_[4];
 };
 
-inline double money(double v) { return std::round(v * 100.0) / 100.0; }
+// Money at its columns' scale, rounded as the database stores it.
+inline double money(double v) { return db::roundHalfAway(v, db::scale::money); }
 
 struct Null {};
 constexpr Null null{};

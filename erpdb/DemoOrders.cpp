@@ -227,7 +227,7 @@ void OrderWriter::write(const Plan& p)
     }
     if (p.carrier >= 0)
         carrier = p.carrier ? std::optional<int>(p.carrier) : std::nullopt;
-    total += freightValue.value_or(0);
+    total = money(total + freightValue.value_or(0));
 
     // Write-off and redispatch.
     std::optional<double> writeOff = p.writeOff;
@@ -386,8 +386,7 @@ void OrderWriter::writeItems(const Plan& p, int year, int number, std::vector<It
 
         const bool direct = m.directApplication || (m.family == 6 && rng_.chance(0.3)) || (p.splitCost && k == 0);
         const bool distributed = direct && company.commitmentPerItem;
-        if (distributed)
-            it.total = money(it.total); // a distribution must match its item to the cent
+        it.total = money(it.total); // stored at the column's scale, and the order's total adds up what is stored
         item_->add(it.id, year, number, m.code, it.qty, it.received, it.price, it.total, it.disc, it.promo, it.other,
                    it.valueDisc > 0 ? std::optional<double>(it.valueDisc) : std::nullopt, it.surcharge, it.ipi, 0.0,
                    it.approved ? std::optional<int>(1) : std::nullopt,

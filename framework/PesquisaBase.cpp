@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <QLineEdit>
 #include <QMenu>
@@ -130,13 +132,12 @@ QVariant TPesquisaBase::valueOfColumn(int column)
 
 bool TPesquisaBase::runModal()
 {
-    // The long-lived lookups have no parent: they open over the screen that asked, which stays in sight
-    // under them instead of going behind the follow-up's main window.
-    QWidget* owner = QApplication::activeWindow();
-    if (owner && owner != this && owner->windowHandle()) {
-        winId();
-        if (windowHandle())
+    // The long-lived lookups have no parent: once shown they are tied to the screen that asked, which then
+    // stays in sight under them instead of going behind the follow-up's main window.
+    const QPointer<QWidget> owner = QApplication::activeWindow();
+    QTimer::singleShot(0, this, [this, owner] {
+        if (owner && owner != this && owner->windowHandle() && windowHandle())
             windowHandle()->setTransientParent(owner->windowHandle());
-    }
+    });
     return exec() == QDialog::Accepted;
 }

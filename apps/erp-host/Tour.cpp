@@ -142,6 +142,15 @@ QStringList orderCodes(std::int32_t connection, const QString& order, const QStr
     return out;
 }
 
+// Whether an order has a line in its payment schedule.
+bool hasPaymentLine(std::int32_t connection, const QString& order)
+{
+    return orderCodes(connection, order, QStringList{
+        QStringLiteral("SELECT COUNT(*) LINHAS FROM ORVIK_MAT.PAGAMENTO_ORDEM"),
+        QStringLiteral(" WHERE ANO_ORDEM_COMPRA = :ano AND NUMERO_ORDEM_COMPRA = :numero"),
+    }, {QStringLiteral("LINHAS")}).value(0).toInt() > 0;
+}
+
 // The materials of an order's first item kept in lots and first item bought by size ("" when none).
 struct ItemsWorthShowing {
     QString lotMaterial;
@@ -469,6 +478,16 @@ QStringList runTour(const QString& folder, std::int32_t connection)
                 button(dialog, QStringLiteral("B_Cancela"))->click();
             });
             writeOff->click();
+        }
+        // The order opened is one with a payment schedule, so that a line of it opens the forms register.
+        QAbstractItemView* listed = viewOn(detail, QStringLiteral("cxGrid3DBTableView1"));
+        const int listedColumn = columnCaptioned(listed, QStringLiteral("O.Compra"));
+        for (int r = 0, rows = allRows(listed); r < rows; ++r) {
+            const QString code = listed->model()->index(r, listedColumn).data().toString().trimmed();
+            if (hasPaymentLine(connection, code)) {
+                goToRow(listed, listedColumn, code);
+                break;
+            }
         }
         QAbstractButton* order = button(detail, QStringLiteral("B_Pedido"));
         if (!order->isEnabled()) {

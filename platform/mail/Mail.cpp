@@ -94,7 +94,8 @@ QString describe(CURLcode rc, const Server& s, const Options& o, const char* det
         text = QStringLiteral("Não foi possível conectar ao servidor de e-mail %1.").arg(where);
         break;
     case CURLE_OPERATION_TIMEDOUT: {
-        const bool connecting = elapsedSeconds < o.timeoutSeconds - 0.5 || o.connectTimeoutSeconds >= o.timeoutSeconds;
+        // The smaller limit runs out first; the connection's only when it is the smaller and time is left.
+        const bool connecting = o.connectTimeoutSeconds < o.timeoutSeconds && elapsedSeconds < o.timeoutSeconds - 0.5;
         return QStringLiteral("O servidor de e-mail %1 não respondeu a tempo (limite de %2 s).")
             .arg(where)
             .arg(connecting ? o.connectTimeoutSeconds : o.timeoutSeconds);

@@ -226,6 +226,23 @@ void QueryModel::resync()
 
 void QueryModel::dataChangedNotice()
 {
+    if (following_) {
+        noticeAgain_ = true;
+        return;
+    }
+    struct Following {
+        bool& flag;
+        ~Following() { flag = false; }
+    } following{following_};
+    following_ = true;
+    do {
+        noticeAgain_ = false;
+        followDataSet();
+    } while (noticeAgain_);
+}
+
+void QueryModel::followDataSet()
+{
     if (writing_ && link_.active() && link_.active() == wasActive_) {
         // A cell being written: only its values changed.
         emit dataChanged(index(0, 0), index(qMax(0, rowCount() - 1), qMax(0, columnCount() - 1)));

@@ -77,6 +77,7 @@ signals:
 
 private:
     void dataChangedNotice();
+    void followDataSet();
     void rebuildColumns();
     void rebuildMap();
     bool writeCell(int dataRow, int column, const QVariant& v, bool post);
@@ -97,6 +98,10 @@ private:
     bool newRowLine_ = false;
     QString newRowText_;
     bool writing_ = false;
+    // A notice that arrives while the model is telling the view of a change (the view moved the record
+    // from inside it) is followed once that change is complete.
+    bool following_ = false;
+    bool noticeAgain_ = false;
 };
 
 } // namespace ui

@@ -193,11 +193,11 @@ TEST_F(DemoDataTest, dataFollowTheRulesOfTheScreens)
         {"future deliveries", "SELECT F.ID_ITEM_COMPRA FROM ORVIK_MAT__ITEM_COMPRA_ENTREGA_FUTURA F JOIN ORVIK_MAT__ITEM_COMPRA I"
                               " USING (ID_ITEM_COMPRA) GROUP BY 1 HAVING SUM(F.QUANTIDADE) > MAX(I.QUANTIDADE)"},
         // The header total: the items' sum after six successive discounts, plus freight.
-        {"order total", "SELECT 1 FROM ORVIK_MAT__ORDEM_COMPRA O WHERE ABS(O.VALOR_TOTAL - (COALESCE((SELECT SUM(VALOR_TOTAL)"
+        {"order total", "SELECT 1 FROM ORVIK_MAT__ORDEM_COMPRA O WHERE ABS(O.VALOR_TOTAL - ROUND(COALESCE((SELECT SUM(VALOR_TOTAL)"
                         " FROM ORVIK_MAT__ITEM_COMPRA I WHERE I.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA"
                         " AND I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA), 0) * (1 - DESCONTO / 100.0) * (1 - DESCONTO2 / 100.0)"
                         " * (1 - DESCONTO3 / 100.0) * (1 - DESCONTO4 / 100.0) * (1 - DESCONTO5 / 100.0) * (1 - DESCONTO6 / 100.0)"
-                        " + COALESCE(FRETE, 0))) > 0.000001"},
+                        " + COALESCE(FRETE, 0), 2)) > 0.000001"},
         // What the entry notes delivered is what the items received.
         {"receipts", "SELECT I.ID_ITEM_COMPRA FROM ORVIK_MAT__ITEM_COMPRA I LEFT JOIN ORVIK_MAT__ITEM_NOTA_ENTRADA N"
                      " USING (ID_ITEM_COMPRA) GROUP BY 1 HAVING COALESCE(SUM(N.QUANTIDADE), 0) <> MAX(I.QUANTIDADE_RECEBIDA)"},

@@ -224,8 +224,11 @@ TEST_F(SchemaTest, olderFileIsUpgradedToTheCurrentSchemaKeepingItsRows)
 
     Connection old(path("old.db"));
     erpdb::createSchema(old);
-    // What an older version lacked: a view, a column, a table, an index; and it holds data.
+    // What an older version lacked: a view, a column, a table, an index, the rounding to the columns'
+    // scales; and it holds data.
     old.exec("DROP VIEW ORVIK_MAT__V_ITEM_COMPRA;"
+             "DROP TRIGGER ORVIK_MAT__ITEM_COMPRA__ESCALA_I;"
+             "DROP TRIGGER ORVIK_MAT__ITEM_COMPRA__ESCALA_U;"
              "ALTER TABLE ORVIK_MAT__ORDEM_COMPRA DROP COLUMN OBSERVACAO_FOLLOWUP;"
              "ALTER TABLE ORVIK_MAT__ITEM_COMPRA DROP COLUMN VALOR_DESCONTO;"
              "DROP TABLE ORVIK_MAT__ITEM_COMPRA_ENTREGA_FUTURA;"

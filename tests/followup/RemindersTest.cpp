@@ -266,7 +266,8 @@ TEST_F(ReminderSending, nothingIsSentOrRecordedForAUserWithoutTheRightOrASupplie
 // lines the reminder lists.
 TEST_F(ReminderSending, aReminderCarriesTheSuppliersLinkToItsOwnLines)
 {
-    portal::recordPublicUrl(QStringLiteral("https://portal.alfa.com.br"));
+    // The address the portal records when it starts.
+    exec(QStringLiteral("INSERT INTO ORVIK__CONFIG_ORVIK (NOME_SISTEMA, URL_PORTAL_FORNECEDOR) VALUES ('ORVIK', 'https://portal.alfa.com.br')"));
     const QList<followup::ReminderMessage> due = followup::dueReminders({}, kNow.date());
     ASSERT_FALSE(due.isEmpty());
     const followup::ReminderMessage& m = due.first();

@@ -149,12 +149,16 @@ TEST_F(ReportCli, pagesCarryTheirTitlesAndNoHeaderIsLeftAlone)
 {
     QString sql = QStringLiteral("INSERT INTO ORVIK_MAT__ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA,"
                                  " CODIGO_FORNECEDOR, CODIGO_INDICE, DATA_EMISSAO, PREVISAO_ENTREGA, VALOR_TOTAL, ENVIADA) VALUES ");
-    QString items = QStringLiteral("INSERT INTO ORVIK_MAT__ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
-                                   " QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) VALUES ");
+    QString items = QStringLiteral("INSERT INTO ORVIK_MAT__ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
+                                   " CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) VALUES ");
     for (int n = 100; n < 160; ++n) {
         const int supplier = n < 130 ? 103 : 104;
         sql += QStringLiteral("%1(2025, %2, 1, %3, 1, %4, %4, 30, 1)").arg(n > 100 ? "," : "").arg(n).arg(supplier).arg(day(2025, 5, 1));
-        items += QStringLiteral("%1(2025, %2, 10, 3, 0, 5, 15, 1), (2025, %2, 20, 3, 1, 5, 15, 1)").arg(n > 100 ? "," : "").arg(n);
+        items += QStringLiteral("%1(%3, 2025, %2, 10, 3, 0, 5, 15, 1), (%4, 2025, %2, 20, 3, 1, 5, 15, 1)")
+                     .arg(n > 100 ? "," : "")
+                     .arg(n)
+                     .arg(5000 + 2 * n)
+                     .arg(5001 + 2 * n);
     }
     exec(sql);
     exec(items);

@@ -42,9 +42,9 @@ TEST_F(ScorecardCli, csvPrintsTheFiguresWorkedOutByHand)
               "CODIGO_FORNECEDOR,RAZAO_SOCIAL,ORDENS,VALOR_ORDENS,LINHAS_AVALIADAS,LINHAS_NO_PRAZO,PERC_LINHAS_NO_PRAZO,"
               "PERC_QTDE_NO_PRAZO,LINHAS_RECEBIDAS,MEDIA_DIAS_ATRASO,MAX_DIAS_ATRASO,REPROGRAMACOES,ORDENS_REPROGRAMADAS,"
               "PENDENTE_TOTAL,PENDENTE_A_VENCER,PENDENTE_1_7,PENDENTE_8_30,PENDENTE_31_60,PENDENTE_MAIS_60\n"
-              "100,Alpha SP,5,282,5,1,20,36.67,2,4.5,9,2,1,166,10,100,44,12,0\n"
-              "101,Alpha RJ,1,90,3,1,33.33,21.05,2,7,14,1,1,20,0,0,0,0,20\n"
-              "102,Beta,1,7,0,0,,,0,,,0,0,0,0,0,0,0,0\n");
+              "100,Alpha SP,5,282.00,5,1,20.00,36.67,2,4.50,9,2,1,166.00,10.00,100.00,44.00,12.00,0.00\n"
+              "101,Alpha RJ,1,90.00,3,1,33.33,21.05,2,7.00,14,1,1,20.00,0.00,0.00,0.00,0.00,20.00\n"
+              "102,Beta,1,7.00,0,0,,,0,,,0,0,0.00,0.00,0.00,0.00,0.00,0.00\n");
 
     // The same through a file, for one supplier's head office.
     const QString file = out(QStringLiteral("indicadores.csv"));

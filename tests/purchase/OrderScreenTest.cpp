@@ -171,8 +171,7 @@ TEST_F(OrderScreen, itemDeletionTakesItsLotsAndStopsAtACostDistribution)
 
 // An item the database keeps (an entry note received it) is refused; the grid then shows every item as
 // stored, on the item the buyer chose, and trying again deletes nothing else.
-// Not yet: the dataset comes back whole and on the chosen item, but the grid still shows one row less.
-TEST_F(OrderScreen, DISABLED_aRefusedItemDeletionLeavesTheGridAsStoredOnTheSameItem)
+TEST_F(OrderScreen, aRefusedItemDeletionLeavesTheGridAsStoredOnTheSameItem)
 {
     exec(QStringLiteral("INSERT INTO ORVIK_MAT__NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
                         " NUMERO_NOTA) VALUES (1, 1, 100, 55);"

@@ -202,12 +202,11 @@ TEST_F(Schedule, refusalsLeaveTheStoredSchedule)
     ui::ScriptedMessages messages;
     edit(1, [&](TF_Compra_Direta_Altera& s) {
         line(s.b_adiciona2, [&](Line& l) {
-            // Not a number: refused where it was typed (the focus stays).
+            // Not a number: its letters are refused as they are typed, so nothing of them gets in.
             typeInto(l.DBEdit1, QStringLiteral("1"));
             typeInto(l.DBEdit2, QStringLiteral("dez"));
-            EXPECT_TRUE(l.DBEdit2->hasFocus());
-            EXPECT_EQ(messages.texts().size(), 1);
-            messages.clear();
+            EXPECT_EQ(l.DBEdit2->text(), QStringLiteral("0,00 %"));
+            EXPECT_TRUE(messages.texts().isEmpty());
             // The same form and date as a stored line: the database refuses, the save is rolled back and
             // the line stays in edit.
             typeInto(l.DBEdit2, QStringLiteral("10"));

@@ -198,7 +198,9 @@ TEST(ReportLayout, NestedGroupsKeptTogetherMoveOnceWithTheirTotalsCountedOnce)
         EXPECT_TRUE(d.texts(1).contains(total)) << total;
 }
 
-TEST(ReportLayout, AGroupLargerThanAPageKeptTogetherStartsOnAFreshPageAndFlows)
+// Keeping together is for a group that fits on a page: a longer one flows on from where it is, instead of
+// leaving the rest of a page blank.
+TEST(ReportLayout, AGroupLargerThanAPageKeptTogetherFlowsFromWhereItIs)
 {
     MemoryRows rows;
     numberedRows(rows, 10, "A");
@@ -213,8 +215,8 @@ TEST(ReportLayout, AGroupLargerThanAPageKeptTogetherStartsOnAFreshPageAndFlows)
     Document d = r.render();
     auto headers = d.placements("GHeader");
     ASSERT_EQ(headers.size(), 2u);
-    EXPECT_EQ(headers[1].page, 1);
-    EXPECT_EQ(d.pageCount(), 3);
+    EXPECT_EQ(headers[1].page, 0);
+    EXPECT_EQ(d.pageCount(), 2);
     EXPECT_EQ(d.placements("Detail").size(), 70u);
 }
 
