@@ -14,7 +14,7 @@ void createServerTables(sqlite3* db);
 
 // Stores the password of a database role (e.g. "ORVIK_USER") as a salted, iterated SHA-256 hash in
 // ORVIK.PAPEL_SENHA; ORVIK.SET_ROLE checks against it. The value is the deployment's: the module sends the
-// setting FOLLOWUP_ROLE_PASSWORD (host/Settings.h), so whoever builds a database stores the hash of that
+// setting FOLLOWUP_ROLE_PASSWORD (host/session/Settings.h), so whoever builds a database stores the hash of that
 // same value. Nothing here holds a built-in password. Throws db::DatabaseError.
 void setRolePassword(sqlite3* db, const QString& role, const QString& password);
 

@@ -1,8 +1,8 @@
 #include "errors/U_Erro.h"
 #include "errors/Artwork.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
-#include "host/Handler.h"
-#include "host/ModuleObjects.h"
+#include "host/session/Handler.h"
+#include "host/session/ModuleObjects.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Messages.h"
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 // The one error form of the module: the exception hook DBSync installs. Accounting failures ("CTB_ONLINE")
 // open the inconsistency report instead; everything else is shown with the text the database composes.
-#include "host/ModuleForm.h"
+#include "host/session/ModuleForm.h"
 #include <QDialog>
 #include <QString>
 #include <exception>
@@ -43,5 +43,5 @@ private:
     void showMessage(const QString& raw);
 };
 
-// Built on first use (see host/ModuleForm.h).
+// Built on first use (see host/session/ModuleForm.h).
 extern host::ModuleForm<TF_Erro> F_Erro;

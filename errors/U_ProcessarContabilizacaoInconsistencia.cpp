@@ -1,5 +1,5 @@
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
-#include "host/U_Funcoes.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/report/Output.h"
 #include "platform/report/QueryRows.h"
 #include "platform/report/Report.h"

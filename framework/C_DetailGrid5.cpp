@@ -1,8 +1,5 @@
 #include "framework/C_DetailGrid5.h"
 #include "framework/SqlMarkers.h"
-#include "platform/db/Query.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/Hourglass.h"
 
 TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : TDetailGrid(Line::Five, parent)
 {
@@ -15,15 +12,6 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorn
     excluiRegistro(MTable, Pergunta, Retorno);
 }
 
-void TF_DetailGrid5::CliqueTitulo(db::Query& query, const QString& fieldName)
-{
-    ui::Hourglass wait;
-    query.setSql(sqlmarkers::sortedBy(query.sql(), fieldName, true));
-    query.open();
-}
+void TF_DetailGrid5::CliqueTitulo(db::Query& query, const QString& fieldName) { sqlmarkers::sortQuery(query, fieldName); }
 
-void TF_DetailGrid5::CliqueTitulo(ui::DataGrid* grid, ui::Column& column)
-{
-    if (db::Query* q = grid->dataSet())
-        CliqueTitulo(*q, column.fieldName);
-}
+void TF_DetailGrid5::CliqueTitulo(ui::DataGrid* grid, ui::Column& column) { sqlmarkers::sortGrid(grid, column); }

@@ -4,7 +4,7 @@
 #include "framework/ListingHook.h"
 #include "framework/Rights.h"
 #include "framework/SqlMarkers.h"
-#include "host/U_Funcoes.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/Query.h"
 #include "platform/ui/BandedTableView.h"
 #include "platform/ui/DataGrid.h"

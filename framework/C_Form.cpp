@@ -1,14 +1,16 @@
 #include "framework/C_Form.h"
-#include "host/U_Funcoes.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/ui/ToolButton.h"
 #include <QAction>
 #include <QCoreApplication>
 
-TF_Single_Form::TF_Single_Form(QWidget* parent) : TF_Global_Form(parent)
+TSingleForm::TSingleForm(FormLine line, QWidget* parent) : TGlobalForm(line, parent)
 {
+    const bool newer = line == FormLine::Newer;
     setSizeable(true, true, false);
-    installKeyPreview(false);
-    auto parts = buildExit(QStringLiteral("Cerra la pantalla"), QStringLiteral("&Salir"), false,
+    installKeyPreview(newer);
+    auto parts = buildExit(newer ? QStringLiteral("Fechar a tela") : QStringLiteral("Cerra la pantalla"),
+                           newer ? QStringLiteral("&Sair") : QStringLiteral("&Salir"), newer,
                            [this] { B_SairClick(); }, [this] { Sair1Click(); });
     B_Sair = parts.B_Sair;
     PopupMenu3 = parts.PopupMenu3;
@@ -16,16 +18,16 @@ TF_Single_Form::TF_Single_Form(QWidget* parent) : TF_Global_Form(parent)
     FormCreate();
 }
 
-TF_Single_Form::~TF_Single_Form() { FormularioAtivo.clear(); }
+TSingleForm::~TSingleForm() { FormularioAtivo.clear(); }
 
-void TF_Single_Form::B_SairClick() { TF_Global_Form::B_SairClick(); }
+void TSingleForm::B_SairClick() { TGlobalForm::B_SairClick(); }
 
-void TF_Single_Form::Sair1Click() { B_Sair->click(); }
+void TSingleForm::Sair1Click() { B_Sair->click(); }
 
-void TF_Single_Form::FormCreate()
+void TSingleForm::FormCreate()
 {
     // Keeps the screen that opens this one painted while it is being built.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TF_Single_Form::FormShow() { FormularioAtivo = objectName(); }
+void TSingleForm::FormShow() { FormularioAtivo = objectName(); }

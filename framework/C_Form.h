@@ -1,13 +1,14 @@
 #pragma once
-// Single screen of the older line: sizeable, key preview with Enter moving on (also out of memos),
-// B_Sair and Esc closing through it.
+// Single screen: sizeable, key preview with Enter moving on, B_Sair and Esc closing through it. In the
+// older line Enter also leaves a memo; in the newer one a memo keeps it for new lines. TF_Single_Form and
+// TF_Single_Form5 are the two lines' names for it.
 #include "framework/C_Global_Form.h"
 
-class TF_Single_Form : public TF_Global_Form {
+class TSingleForm : public TGlobalForm {
     Q_OBJECT
 public:
-    explicit TF_Single_Form(QWidget* parent = nullptr);
-    ~TF_Single_Form() override;
+    TSingleForm(FormLine line, QWidget* parent);
+    ~TSingleForm() override;
 
     ui::ToolButton* B_Sair = nullptr;
     QMenu* PopupMenu3 = nullptr;
@@ -20,4 +21,10 @@ public:
 protected:
     void FormCreate();
     void FormShow() override;
+};
+
+class TF_Single_Form : public TSingleForm {
+    Q_OBJECT
+public:
+    explicit TF_Single_Form(QWidget* parent = nullptr) : TSingleForm(FormLine::Older, parent) {}
 };

@@ -1,5 +1,12 @@
 #include "framework/C_Global_Form.h"
+#include "platform/ui/ToolBar.h"
 
-TF_Global_Form::TF_Global_Form(QWidget* parent) : TFormBase(parent) {}
+TGlobalForm::TGlobalForm(FormLine line, QWidget* parent) : TFormBase(parent)
+{
+    if (line == FormLine::Newer) {
+        Panel_Separator_1 = ToolBar1->addSpace(1);
+        Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
+    }
+}
 
-void TF_Global_Form::B_SairClick() { close(); }
+void TGlobalForm::B_SairClick() { close(); }

@@ -1,13 +1,9 @@
 #pragma once
-// Base of the newer line of screens: as the older one, with a 1-pixel spacer opening the tool bar.
-#include "framework/FormBase.h"
+// Base of the newer line of screens (see C_Global_Form.h).
+#include "framework/C_Global_Form.h"
 
-class TF_Global_Form5 : public TFormBase {
+class TF_Global_Form5 : public TGlobalForm {
     Q_OBJECT
 public:
-    explicit TF_Global_Form5(QWidget* parent = nullptr);
-
-    QWidget* Panel_Separator_1 = nullptr;
-
-    virtual void B_SairClick();
+    explicit TF_Global_Form5(QWidget* parent = nullptr) : TGlobalForm(FormLine::Newer, parent) {}
 };

@@ -1,7 +1,7 @@
 #include "framework/DetailGrid.h"
 
-#include "host/OrderAccess.h"
-#include "host/U_Funcoes.h"
+#include "host/data/OrderAccess.h"
+#include "host/session/U_Funcoes.h"
 #include "framework/Rights.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"

@@ -7,8 +7,8 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_PesquisaGlobal5Report.h"
-#include "host/ModuleObjects.h"
-#include "host/U_Funcoes.h"
+#include "host/session/ModuleObjects.h"
+#include "host/session/U_Funcoes.h"
 
 #include <QPlainTextEdit>
 #include <memory>

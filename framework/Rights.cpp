@@ -1,5 +1,5 @@
 #include "framework/Rights.h"
-#include "host/OrderAccess.h"
+#include "host/data/OrderAccess.h"
 
 TDireitos LeDireitos()
 {

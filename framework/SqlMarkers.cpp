@@ -1,4 +1,7 @@
 #include "framework/SqlMarkers.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Hourglass.h"
 
 namespace sqlmarkers {
 
@@ -95,6 +98,19 @@ QString toggledOrder(const QString& text, const QString& fieldName)
     if (oldOrdering != col)
         out += QStringLiteral(" order by ") + col + direction;
     return out;
+}
+
+void sortQuery(db::Query& query, const QString& fieldName)
+{
+    ui::Hourglass wait;
+    query.setSql(sortedBy(query.sql(), fieldName, true));
+    query.open();
+}
+
+void sortGrid(ui::DataGrid* grid, const ui::Column& column)
+{
+    if (db::Query* q = grid->dataSet())
+        sortQuery(*q, column.fieldName);
 }
 
 } // namespace sqlmarkers

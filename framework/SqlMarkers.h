@@ -4,6 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+class Query;
+}
+namespace ui {
+class DataGrid;
+struct Column;
+} // namespace ui
+
 namespace sqlmarkers {
 
 inline const QString whereMarker() { return QStringLiteral("/* Clausula WHERE */"); }
@@ -16,6 +24,9 @@ QString quoted(const QString& name);
 // it, appends the WHERE marker when there was no such line and appendWhereMarker is set, then the ORDER BY
 // marker and "ORDER BY "<column>.
 QStringList sortedBy(const QStringList& lines, const QString& fieldName, bool appendWhereMarker);
+// A grid's title click: its query sorted by the column, ascending (the WHERE marker appended), and reopened.
+void sortQuery(db::Query& query, const QString& fieldName);
+void sortGrid(ui::DataGrid* grid, const ui::Column& column);
 
 // The caller's statement wrapped for searching: opening, statement, closing, both markers and, when
 // orderField is not blank, the ORDER BY line.

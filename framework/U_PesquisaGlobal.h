@@ -2,7 +2,7 @@
 // The oldest lookup dialog: the caller writes the statement into Query itself, comparing the searched column
 // with LIKE :wordsearch, sets ResultField and WordSearch and calls Open. Title clicks toggle the ordering.
 #include "framework/PesquisaBase.h"
-#include "host/ModuleForm.h"
+#include "host/session/ModuleForm.h"
 #include <QVariantList>
 
 class QLabel;
@@ -38,5 +38,5 @@ protected:
     void FormShow() override;
 };
 
-// Built on first use (see host/ModuleForm.h).
+// Built on first use (see host/session/ModuleForm.h).
 extern host::ModuleForm<TF_PesquisaGlobal> F_PesquisaGlobal;

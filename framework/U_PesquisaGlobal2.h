@@ -2,7 +2,7 @@
 // Lookup dialog that searches any column with an operator: Open(statement, result column, default column,
 // default operator, style, result). The result is null when the user cancels.
 #include "framework/PesquisaCondicao.h"
-#include "host/ModuleForm.h"
+#include "host/session/ModuleForm.h"
 
 class TF_PesquisaGlobal2 : public TPesquisaCondicao {
     Q_OBJECT
@@ -22,5 +22,5 @@ protected:
     void FormShow() override;
 };
 
-// Built on first use (see host/ModuleForm.h).
+// Built on first use (see host/session/ModuleForm.h).
 extern host::ModuleForm<TF_PesquisaGlobal2> F_PesquisaGlobal2;

@@ -2,7 +2,7 @@
 // Lookup dialog of the newer line: like the second one, with its own operator order ("Iniciado" first), an
 // optional initial ordering, a hidden row-id column, and a search that finds exactly one row accepts it.
 #include "framework/PesquisaCondicao.h"
-#include "host/ModuleForm.h"
+#include "host/session/ModuleForm.h"
 
 class TF_PesquisaGlobal5 : public TPesquisaCondicao {
     Q_OBJECT
@@ -27,5 +27,5 @@ protected:
 void linkSearchButton(QLineEdit* wordSearch, QWidget* button);
 bool acceptSingleMatch(TPesquisaBase* dialog);
 
-// Built on first use (see host/ModuleForm.h).
+// Built on first use (see host/session/ModuleForm.h).
 extern host::ModuleForm<TF_PesquisaGlobal5> F_PesquisaGlobal5;

@@ -2,7 +2,7 @@
 // Lookup dialog with multiple selection and an active/inactive filter. The caller fills parametrosPesquisa
 // and calls Open(); the result is the list of the chosen values, or none on cancel.
 #include "framework/PesquisaCondicao.h"
-#include "host/ModuleForm.h"
+#include "host/session/ModuleForm.h"
 #include <optional>
 
 class QCheckBox;
@@ -71,5 +71,5 @@ private:
     QString campoAtivo_;
 };
 
-// Built on first use (see host/ModuleForm.h).
+// Built on first use (see host/session/ModuleForm.h).
 extern host::ModuleForm<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;

@@ -1,6 +1,6 @@
 #include "portal/SupplierAnswers.h"
 
-#include "host/OrderAccess.h"
+#include "host/data/OrderAccess.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "portal/PortalSql.h"

@@ -1,6 +1,6 @@
 #include "portal/SupplierLinks.h"
 
-#include "host/OrderAccess.h"
+#include "host/data/OrderAccess.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -5,8 +5,8 @@
 #include "purchase/U_DistribuicaoUtilizacao.h"
 #include "purchase/OrderSums.h"
 
-#include "host/OrderAccess.h"
-#include "host/U_Funcoes.h"
+#include "host/data/OrderAccess.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DBRadioGroup.h"
@@ -61,7 +61,8 @@ private:
 
 } // namespace
 
-TDistribuicaoItem::TDistribuicaoItem(QWidget* parent) : QGroupBox(QStringLiteral("Distribuição Financeira"), parent)
+TDistribuicaoItem::TDistribuicaoItem(const purchase::OrderContext& order, QWidget* parent)
+    : QGroupBox(QStringLiteral("Distribuição Financeira"), parent), order_(order)
 {
     setObjectName(QStringLiteral("gbDistribUtilizacao"));
     auto* layout = new QGridLayout(this);
@@ -247,7 +248,7 @@ void TDistribuicaoItem::Prepara(int planoContasUnificado)
     plano_contas_unificado = planoContasUnificado;
     // A fresh entry screen each time, so nothing of the previous item stays bound.
     delete F_DistribuicaoUtilizacao.data();
-    F_DistribuicaoUtilizacao = new TF_DistribuicaoUtilizacao(window());
+    F_DistribuicaoUtilizacao = new TF_DistribuicaoUtilizacao(order_, window());
     F_DistribuicaoUtilizacao->Vincula(&DS_Distrib, &DS_TotalDistrib);
     reopenRows();
     Panel4->setVisible(plano_contas_unificado == 1);

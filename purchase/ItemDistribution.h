@@ -8,6 +8,7 @@
 // item's own save (ExcluiAoGravarEstoque); a save the user means as final checks the sum there too
 // (VerificaSomaAoGravar), so a refused item is not stored at all.
 #include "platform/db/DataSource.h"
+#include "purchase/OrderContext.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 
@@ -29,7 +30,7 @@ class ToolButton;
 class TDistribuicaoItem : public QGroupBox {
     Q_OBJECT
 public:
-    explicit TDistribuicaoItem(QWidget* parent = nullptr);
+    explicit TDistribuicaoItem(const purchase::OrderContext& order, QWidget* parent = nullptr);
     ~TDistribuicaoItem() override;
 
     // Rate tables (shown under a unified chart of accounts).
@@ -88,6 +89,7 @@ public:
     void SpeedButton2Click();
 
 private:
+    purchase::OrderContext order_;
     double itemId() const;
     bool itemEditing() const;
     bool directApplication() const;

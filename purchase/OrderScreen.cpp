@@ -1,9 +1,9 @@
 #include "purchase/OrderScreen.h"
 #include "purchase/U_Compra_Direta_Altera.h"
 
-#include "host/OrderOpener.h"
-#include "host/OrderAccess.h"
-#include "host/U_Funcoes.h"
+#include "host/session/OrderOpener.h"
+#include "host/data/OrderAccess.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/ui/ToolButton.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/ItemValue.h"
 #include "purchase/SqlLines.h"
-#include "host/OrderAccess.h"
+#include "host/data/OrderAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"

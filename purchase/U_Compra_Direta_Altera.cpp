@@ -3,11 +3,12 @@
 #include "purchase/PurchaseOrderData.h"
 #include "purchase/U_Compra_Direta_Altera_Item.h"
 #include "purchase/U_Compra_Direta_Altera_Pagamento.h"
+#include "purchase/OrderStatements.h"
 #include "purchase/OrderSums.h"
 
 #include "framework/U_PesquisaGlobal.h"
-#include "host/OrderAccess.h"
-#include "host/U_Funcoes.h"
+#include "host/data/OrderAccess.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBDateEdit.h"
@@ -101,8 +102,13 @@ TF_Compra_Direta_Altera::TF_Compra_Direta_Altera(QWidget* parent) : TF_DetailGri
     resize(900, 700);
 
     // FormCreate: the item editor lives as long as this screen.
-    itemEditor_ = new TF_Compra_Direta_Altera_Item(this);
+    itemEditor_ = new TF_Compra_Direta_Altera_Item(context(), this);
     wirePayments();
+}
+
+purchase::OrderContext TF_Compra_Direta_Altera::context()
+{
+    return {Q_Ordem_Compra, Q_Item_Compra, DS_Item_Compra, DS_Pagamento_Ordem, TipoAplicacao};
 }
 
 TF_Compra_Direta_Altera::~TF_Compra_Direta_Altera()
@@ -173,23 +179,13 @@ void TF_Compra_Direta_Altera::wireData()
     Q_Almoxarifado.setSql(purchase::warehouseSql());
 
     Q_Pagamento_Ordem.name = QStringLiteral("Q_Pagamento_Ordem");
-    Q_Pagamento_Ordem.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG #1506*/ *"),
-        QStringLiteral("  FROM ORVIK_MAT.V_PAGAMENTO_ORDEM"),
-        QStringLiteral(" WHERE (NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM"),
-        QStringLiteral("   AND ANO_ORDEM_COMPRA = :ANO_ORDEM)"),
-        QStringLiteral(" ORDER BY CODIGO_FORMA_PAGAMENTO"),
-    });
+    Q_Pagamento_Ordem.setSql(purchase::paymentScheduleSql());
     Q_Pagamento_Ordem.cachedUpdates = true;
     Q_Pagamento_Ordem.setUpdateObject(&Upd_Pagamento_Ordem);
     DS_Pagamento_Ordem.setDataSet(&Q_Pagamento_Ordem);
 
     Q_Parametro_Materiais.name = QStringLiteral("Q_Parametro_Materiais");
-    Q_Parametro_Materiais.setSql(QStringList{
-        QStringLiteral("select /*PRG #1506*/ compra_atualiza_tabela_preco"),
-        QStringLiteral("  from orvik_mat.parametro_materiais"),
-        QStringLiteral(" where codigo_empresa = :empresa"),
-    });
+    Q_Parametro_Materiais.setSql(purchase::priceTableParameterSql());
     Q_Parametro_Materiais.cachedUpdates = true;
 }
 
@@ -559,11 +555,7 @@ void TF_Compra_Direta_Altera::FormShow()
     TipoAplicacao = QStringLiteral("U");
     try {
         db::Query q;
-        q.setSql(QStringList{
-            QStringLiteral("SELECT /*PRG #1506*/ nvl(P.EMPENHO_OBJETO_COMPRA_DIRETA,'U') EMPENHO_OBJETO_COMPRA_DIRETA"),
-            QStringLiteral("  FROM ORVIK_MAT.PARAMETRO_MATERIAIS P"),
-            QStringLiteral(" WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-        });
+        q.setSql(purchase::applicationTypeSql());
         q.paramByName(QStringLiteral("CODIGO_EMPRESA"))
             .setAsFloat(Q_Ordem_Compra.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
         q.open();
@@ -592,12 +584,7 @@ void TF_Compra_Direta_Altera::FormShow()
 
     {
         db::Query q;
-        q.setSql(QStringList{
-            QStringLiteral("select /*PRG #1506*/ username, observacao_sigilosa"),
-            QStringLiteral("  from ORVIK_RH.Funcionario"),
-            QStringLiteral(" where username=:usuario"),
-            QStringLiteral("   and observacao_sigilosa = 1"),
-        });
+        q.setSql(purchase::confidentialNotesUserSql());
         q.paramByName(QStringLiteral("usuario")).setAsString(GetUsuario());
         q.open();
         DBMemo2->setVisible(!q.isEmpty());
@@ -697,11 +684,7 @@ void TF_Compra_Direta_Altera::AdrockDBRadioGroup1Click()
 void TF_Compra_Direta_Altera::loadSellerName()
 {
     db::Query q;
-    q.setSql(QStringList{
-        QStringLiteral("select /*PRG #1506*/ codigo_fornecedor, razao_social, nome_vendedor"),
-        QStringLiteral("  from orvik_mat.fornecedor"),
-        QStringLiteral(" where codigo_fornecedor = :codigo_fornecedor"),
-    });
+    q.setSql(purchase::sellerNameSql());
     q.paramByName(QStringLiteral("codigo_fornecedor"))
         .setAsFloat(Q_Ordem_Compra.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat());
     q.open();
@@ -778,45 +761,35 @@ void TF_Compra_Direta_Altera::lookup(ui::DBEdit* edit, const QString& field, con
 void TF_Compra_Direta_Altera::b_empresaClick()
 {
     lookup(DBEdit16, QStringLiteral("CODIGO_EMPRESA"),
-           {QStringLiteral("SELECT /*PRG #1506*/ Razao_Social \"Razão Social\", Codigo_Empresa \"Código\""),
-            QStringLiteral("  FROM ORVIK_FIS.EMPRESA"), QStringLiteral(" WHERE Razao_Social like :wordsearch"),
-            QStringLiteral(" ORDER BY Codigo_Empresa")},
+           purchase::companyLookupSql(),
            &TF_Compra_Direta_Altera::DBEdit16Exit);
 }
 
 void TF_Compra_Direta_Altera::b_empenhoClick()
 {
     lookup(dbEmpenho, QStringLiteral("CODIGO_EMPENHO"),
-           {QStringLiteral("SELECT /*PRG #1506*/ Descricao \"Descrição\", Codigo_Empenho \"Código\""),
-            QStringLiteral("  FROM ORVIK_GER.EMPENHO"), QStringLiteral(" WHERE descricao like :wordsearch"),
-            QStringLiteral(" ORDER BY Codigo_Empenho")},
+           purchase::commitmentLookupSql(),
            &TF_Compra_Direta_Altera::dbEmpenhoExit);
 }
 
 void TF_Compra_Direta_Altera::b_indiceClick()
 {
     lookup(DBEdit17, QStringLiteral("CODIGO_INDICE"),
-           {QStringLiteral("SELECT /*PRG #1506*/ Descricao \"Descrição\", Codigo_Indice \"Código\""),
-            QStringLiteral("  FROM ORVIK_FIN.INDICE"), QStringLiteral(" WHERE descricao like :wordsearch"),
-            QStringLiteral(" ORDER BY Codigo_Indice")},
+           purchase::indexLookupSql(),
            &TF_Compra_Direta_Altera::DBEdit17Exit);
 }
 
 void TF_Compra_Direta_Altera::b_transportadoraClick()
 {
     lookup(DBEdit13, QStringLiteral("SEQUENCIAL_TRANSPORTADORA"),
-           {QStringLiteral("SELECT /*PRG #1506*/ T.razao_social \"Razão Social\", T.sequencial_transportadora \"Código\""),
-            QStringLiteral("  FROM Orvik_Ven.Transportadora T, orvik_ven.v_entidade e"),
-            QStringLiteral(" WHERE t.razao_social like :wordsearch"),
-            QStringLiteral("   and T.id_entidade = e.id_entidade")},
+           purchase::carrierLookupSql(),
            &TF_Compra_Direta_Altera::DBEdit13Exit);
 }
 
 void TF_Compra_Direta_Altera::b_local_entregaClick()
 {
     lookup(DBEdit15, QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"),
-           {QStringLiteral("SELECT /*PRG #1506*/ Descricao_Local \"Local\", sequencial_local_entrega \"Código\""),
-            QStringLiteral("  FROM ORVIK_MAT.LOCAL_ENTREGA"), QStringLiteral(" WHERE Descricao_Local like :wordsearch")},
+           purchase::deliveryPlaceLookupSql(),
            &TF_Compra_Direta_Altera::DBEdit15Exit);
 }
 
@@ -836,11 +809,7 @@ void TF_Compra_Direta_Altera::Q_Ordem_CompraAfterPost()
     if (seller.isEmpty())
         return;
     db::Query q;
-    q.setSql(QStringList{
-        QStringLiteral("update /*PRG #1506*/ orvik_mat.fornecedor"),
-        QStringLiteral("   set nome_vendedor = :nome_vendedor"),
-        QStringLiteral(" where codigo_fornecedor = :codigo_fornecedor"),
-    });
+    q.setSql(purchase::sellerNameUpdateSql());
     q.paramByName(QStringLiteral("nome_vendedor")).setAsString(seller);
     q.paramByName(QStringLiteral("codigo_fornecedor"))
         .setAsFloat(Q_Ordem_Compra.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat());

@@ -2,6 +2,7 @@
 // One purchase order: its header (dates, discounts, freight, carrier, delivery place, remarks), its items
 // with their size grade and stock figures, and its payment schedule. The header stays in edit state from
 // opening to closing and is saved with the editor's transaction; items are saved one by one by their editor.
+#include "purchase/OrderContext.h"
 #include "framework/C_DetailGrid2.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -29,6 +30,9 @@ class TF_Compra_Direta_Altera : public TF_DetailGrid2 {
 public:
     explicit TF_Compra_Direta_Altera(QWidget* parent = nullptr);
     ~TF_Compra_Direta_Altera() override;
+
+    // What its item, payment and distribution dialogs use of it.
+    purchase::OrderContext context();
 
     // Application type of direct purchases of the order's company ("U" unless its parameter says else).
     QString TipoAplicacao = QStringLiteral("U");

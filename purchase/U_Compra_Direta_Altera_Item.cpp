@@ -3,13 +3,12 @@
 #include "purchase/ItemDistribution.h"
 #include "purchase/ItemValue.h"
 #include "purchase/PurchaseOrderData.h"
-#include "purchase/SqlLines.h"
-#include "purchase/U_Compra_Direta_Altera.h"
+#include "purchase/ItemStatements.h"
 #include "purchase/OrderSums.h"
 
 #include "framework/U_PesquisaGlobal.h"
-#include "host/OrderAccess.h"
-#include "host/U_Funcoes.h"
+#include "host/data/OrderAccess.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBEdit.h"
@@ -38,8 +37,6 @@
 
 TF_Compra_Direta_Altera_Item* F_Compra_Direta_Altera_Item = nullptr;
 
-using purchase::lines;
-
 namespace {
 
 const char* const kLotFormat = "###,###,##0.000";
@@ -53,13 +50,13 @@ void setEditColor(QWidget* w, const QColor& c)
 
 } // namespace
 
-TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF_DetailGrid2(parent)
+TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(const purchase::OrderContext& context, QWidget* parent)
+    : TF_DetailGrid2(parent), order_(context)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Altera_Item"));
     setWindowTitle(QStringLiteral("Detalhes Item"));
     F_Compra_Direta_Altera_Item = this;
-    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parent);
-    db::DataSource* items = screen ? &screen->DS_Item_Compra : nullptr;
+    db::DataSource* items = &order_.itemRow;
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -155,7 +152,7 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
         QWidget::setTabOrder(tabOrder[i], tabOrder[i + 1]);
     grid->setColumnStretch(3, 1);
 
-    gbDistribUtilizacao = new TDistribuicaoItem(TabSheet1);
+    gbDistribUtilizacao = new TDistribuicaoItem(order_, TabSheet1);
     gbDistribUtilizacao->setMinimumHeight(140);
     gbDistribUtilizacao->rgAplicacao = rgAplicacao;
     // A distribution row refers to the stored item, with its current value.
@@ -232,28 +229,11 @@ TF_Compra_Direta_Altera_Item::TF_Compra_Direta_Altera_Item(QWidget* parent) : TF
 
     // --- data -------------------------------------------------------------------------------------------
     Q_LoteValidade.name = QStringLiteral("Q_LoteValidade");
-    Q_LoteValidade.setSql(lines({
-        "SELECT /*PRG #1507*/ L.*, P.codigo_produto, P.descricao descricao_produto, P.codigo_unidade_medida",
-        "  FROM orvik_mat.lote_validade L, orvik_ven.produto P",
-        " WHERE P.sequencial_produto = L.sequencial_produto",
-        "   AND L.id_item_compra = :id_item_compra",
-    }));
+    Q_LoteValidade.setSql(purchase::lotsSql());
     Q_LoteValidade.cachedUpdates = true;
-    Upd_LoteValidade.insertSql = lines({
-        "INSERT /*PRG #1507*/ INTO orvik_mat.lote_validade",
-        "  (ID_LOTE_VALIDADE, SEQUENCIAL_PRODUTO, QUANTIDADE, DOCUMENTO, REFERENCIA, ID_ITEM_COMPRA)",
-        "VALUES (:ID_LOTE_VALIDADE, :SEQUENCIAL_PRODUTO, :QUANTIDADE, :DOCUMENTO, :REFERENCIA, :ID_ITEM_COMPRA)",
-    });
-    Upd_LoteValidade.modifySql = lines({
-        "UPDATE /*PRG #1507*/ orvik_mat.lote_validade",
-        "   SET SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO, QUANTIDADE = :QUANTIDADE, DOCUMENTO = :DOCUMENTO,",
-        "       REFERENCIA = :REFERENCIA",
-        " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE",
-    });
-    Upd_LoteValidade.deleteSql = lines({
-        "DELETE /*PRG #1507*/ FROM orvik_mat.lote_validade",
-        " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE",
-    });
+    Upd_LoteValidade.insertSql = purchase::lotInsertSql();
+    Upd_LoteValidade.modifySql = purchase::lotModifySql();
+    Upd_LoteValidade.deleteSql = purchase::lotDeleteSql();
     Q_LoteValidade.setUpdateObject(&Upd_LoteValidade);
     Q_LoteValidade.afterOpen = [](db::Query& q) {
         q.fieldByName(QStringLiteral("QUANTIDADE")).displayFormat = QString::fromLatin1(kLotFormat);
@@ -375,24 +355,8 @@ void TF_Compra_Direta_Altera_Item::Calcula_Valor_Total()
 void TF_Compra_Direta_Altera_Item::b_materialClick()
 {
     ui::moveFocus(DBEdit1);
-    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
-    const double supplier = screen ? screen->Q_Ordem_Compra.fieldByName(QStringLiteral("codigo_fornecedor")).asFloat() : 0;
-    QStringList sql = lines({
-        "SELECT /*PRG #1507*/ substr(M.nome,0,40) \"Nome\", M.codigo_material \"Código\", a.descricao \"Marca\",",
-        "       f.nome \"Família\", g.nome \"Grupo\"",
-        "  FROM orvik_mat.material M, ORVIK_MAT.Material_Fornecedor MF, ORVIK_MAT.Marca A, ORVIK_MAT.Grupo G,",
-        "       ORVIK_MAT.Familia F",
-        " WHERE MF.codigo_material = M.codigo_material",
-        "   AND A.codigo_marca = M.codigo_marca",
-        "   AND F.codigo_familia = M.codigo_familia",
-        "   AND G.codigo_familia = M.codigo_familia",
-        "   AND G.codigo_grupo = M.codigo_grupo",
-        "   AND m.forma_compra = 'DI'",
-    });
-    sql << QStringLiteral("   AND mf.codigo_fornecedor = :codigo_fornecedor");
-    if (rgAplicacao->itemIndex() == 0)
-        sql << QStringLiteral("   and nvl(m.aplicacao_direta,0) = 0 ");
-    sql << QStringLiteral("   AND M.nome like :wordsearch");
+    const double supplier = order_.order.fieldByName(QStringLiteral("codigo_fornecedor")).asFloat();
+    const QStringList sql = purchase::supplierMaterialsLookupSql(rgAplicacao->itemIndex() == 0);
     const QVariant result =
         purchase::lookupCode(this, sql, 2, true, {{QStringLiteral("codigo_fornecedor"), supplier}});
     if (result.isNull())
@@ -410,16 +374,7 @@ void TF_Compra_Direta_Altera_Item::DBEdit1Exit()
         return;
     if (editing()) {
         db::Query q;
-        QStringList sql = lines({
-            "SELECT /*PRG #1507*/ m.nome nome_material, m.codigo_unidade_medida, f.lote_validade_compra",
-            "  FROM orvik_mat.familia f, orvik_mat.material m",
-            " WHERE f.codigo_familia = m.codigo_familia",
-            "   AND m.codigo_material = :codigo_material",
-            "   AND m.forma_compra = 'DI'",
-        });
-        if (rgAplicacao->itemIndex() == 0)
-            sql << QStringLiteral("   and nvl(m.aplicacao_direta,0) = 0 ");
-        q.setSql(sql);
+        q.setSql(purchase::itemMaterialSql(rgAplicacao->itemIndex() == 0));
         q.paramByName(QStringLiteral("codigo_material"))
             .setAsFloat(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat());
         q.open();
@@ -451,11 +406,7 @@ void TF_Compra_Direta_Altera_Item::VerificaAplicacaoMaterial()
 {
     try {
         db::Query q;
-        q.setSql(lines({
-            "SELECT /*PRG #1507*/ nvl(APLICACAO_DIRETA,0) APLICACAO_DIRETA, TIPO_MATERIAL",
-            "  FROM ORVIK_MAT.Material",
-            " WHERE codigo_material = :cod_material",
-        }));
+        q.setSql(purchase::materialApplicationSql());
         q.paramByName(QStringLiteral("cod_material"))
             .setAsFloat(MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat());
         q.open();
@@ -482,8 +433,7 @@ void TF_Compra_Direta_Altera_Item::rgAplicacaoClick()
 void TF_Compra_Direta_Altera_Item::reopenDistributionTotal()
 {
     // The order screen's new item row, also before this screen has been opened on it.
-    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
-    gbDistribUtilizacao->ItemCompra = MainTable ? MainTable : screen ? &screen->Q_Item_Compra : nullptr;
+    gbDistribUtilizacao->ItemCompra = MainTable ? MainTable : &order_.items;
     gbDistribUtilizacao->AtualizaTotalDistribuicao();
 }
 
@@ -495,25 +445,14 @@ void TF_Compra_Direta_Altera_Item::b_AdicionaClick()
         Altera();
     }
     DBGrid1->setFocus();
-    QStringList sql = lines({
-        "SELECT /*PRG #1507*/ Codigo_Produto \"Código\", Descricao \"Descrição\",",
-        "       codigo_unidade_medida \"Unidade Medida\", sequencial_produto \"Chave\"",
-        "  FROM orvik_ven.produto",
-        " WHERE codigo_material = :codigo_material",
-        "   AND Descricao like :wordsearch",
-    });
+    const QStringList sql = purchase::lotProductsLookupSql();
     const double material = MainTable->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat();
     const QVariant result =
         purchase::lookupCode(this, sql, 4, true, {{QStringLiteral("codigo_material"), material}});
     if (result.isNull())
         return;
     db::Query product;
-    product.setSql(lines({
-        "SELECT /*PRG #1507*/ sequencial_produto, codigo_produto, descricao, codigo_unidade_medida,",
-        "       orvik_mat.sq_lote_validade.nextval ID_Lote_Validade",
-        "  FROM Orvik_Ven.Produto",
-        " WHERE sequencial_produto = :sequencial",
-    }));
+    product.setSql(purchase::lotProductSql());
     product.paramByName(QStringLiteral("sequencial")).setAsFloat(result.toDouble());
     product.open();
     if (!Q_LoteValidade.active())
@@ -562,10 +501,7 @@ void TF_Compra_Direta_Altera_Item::B_NovoClick()
     if (keepsLots()) {
         VerificaTotalLote();
         db::Query empty;
-        empty.setSql(lines({
-            "DELETE /*PRG #1507*/ FROM ORVIK_MAT.LOTE_VALIDADE",
-            " WHERE QUANTIDADE = 0 AND ID_ITEM_COMPRA = :ID_ITEM_COMPRA",
-        }));
+        empty.setSql(purchase::emptyLotsDeleteSql());
         empty.paramByName(QStringLiteral("ID_ITEM_COMPRA")).setAsFloat(itemId());
         empty.execSql();
     }
@@ -655,8 +591,7 @@ void TF_Compra_Direta_Altera_Item::FormShow()
         ~Done() { flag = false; }
     } done{formShowing_};
     rgAplicacao->setFont(font());
-    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parentWidget());
-    const bool perItem = screen && screen->TipoAplicacao == QLatin1String("I");
+    const bool perItem = order_.applicationType == QLatin1String("I");
     gbDistribUtilizacao->setVisible(perItem);
     resize(width(), perItem ? 537 : 387);
     Q_LoteValidade.close();

@@ -3,6 +3,7 @@
 // material, quantity, unit price, the three discounts, surcharge and IPI with the item's total, the lots of a
 // material whose family keeps them, and the group of the item's financial distribution.
 #include "framework/C_DetailGrid2.h"
+#include "purchase/OrderContext.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -21,7 +22,7 @@ class ToolButton;
 class TF_Compra_Direta_Altera_Item : public TF_DetailGrid2 {
     Q_OBJECT
 public:
-    explicit TF_Compra_Direta_Altera_Item(QWidget* parent = nullptr);
+    TF_Compra_Direta_Altera_Item(const purchase::OrderContext& order, QWidget* parent = nullptr);
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;       // "Compra"
@@ -80,6 +81,7 @@ protected:
     void FormCloseQuery(bool& CanClose) override;
 
 private:
+    purchase::OrderContext order_;
     bool editing() const;
     bool keepsLots() const;
     double itemId() const;

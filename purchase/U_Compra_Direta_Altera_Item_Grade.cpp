@@ -4,7 +4,7 @@
 #include "purchase/U_Compra_Direta_Altera.h"
 
 #include "framework/U_PesquisaGlobal.h"
-#include "host/U_Funcoes.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Number.h"
 #include "platform/ui/DBEdit.h"

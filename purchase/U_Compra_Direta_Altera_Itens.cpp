@@ -5,8 +5,8 @@
 #include "purchase/U_Compra_Direta_Altera_Item.h"
 #include "purchase/U_Compra_Direta_Altera_Item_Grade.h"
 
-#include "host/OrderAccess.h"
-#include "host/U_Funcoes.h"
+#include "host/data/OrderAccess.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Number.h"

@@ -1,10 +1,9 @@
 #include "purchase/PurchaseLookup.h"
 #include "purchase/U_Compra_Direta_Altera_Pagamento.h"
-#include "purchase/U_Compra_Direta_Altera.h"
 #include "purchase/U_Forma_Pagamento_New.h"
 
 #include "framework/U_PesquisaGlobal.h"
-#include "host/U_Funcoes.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
@@ -25,13 +24,14 @@ const QString kFormaPagamento = QStringLiteral("ORVIK_MAT.Forma_Pagamento");
 const QString kCodigo = QStringLiteral("Codigo_Forma_Pagamento");
 } // namespace
 
-TF_Compra_Direta_Altera_Pagamento::TF_Compra_Direta_Altera_Pagamento(QWidget* parent) : TF_DetailGrid2(parent)
+TF_Compra_Direta_Altera_Pagamento::TF_Compra_Direta_Altera_Pagamento(const purchase::OrderContext& order,
+                                                                     QWidget* parent)
+    : TF_DetailGrid2(parent)
 {
     setObjectName(QStringLiteral("F_Compra_Direta_Altera_Pagamento"));
     setWindowTitle(QStringLiteral("Detalhes Pagamento Ordem"));
     F_Compra_Direta_Altera_Pagamento = this;
-    auto* screen = qobject_cast<TF_Compra_Direta_Altera*>(parent);
-    db::DataSource* lines = screen ? &screen->DS_Pagamento_Ordem : nullptr;
+    db::DataSource* lines = &order.paymentRow;
 
     auto* form = new QFormLayout();
     form->setContentsMargins(10, 8, 10, 8);

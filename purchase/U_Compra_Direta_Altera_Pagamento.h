@@ -3,6 +3,7 @@
 // looked up, or created in the payment forms register without leaving the order), due date when the form
 // is informed by date, and the share of the order value.
 #include "framework/C_DetailGrid2.h"
+#include "purchase/OrderContext.h"
 
 namespace ui {
 class DBDateEdit;
@@ -13,7 +14,7 @@ class DBLabel;
 class TF_Compra_Direta_Altera_Pagamento : public TF_DetailGrid2 {
     Q_OBJECT
 public:
-    explicit TF_Compra_Direta_Altera_Pagamento(QWidget* parent = nullptr);
+    TF_Compra_Direta_Altera_Pagamento(const purchase::OrderContext& order, QWidget* parent = nullptr);
     ~TF_Compra_Direta_Altera_Pagamento() override;
 
     ui::DBEdit* DBEdit1 = nullptr;             // payment form

@@ -4,7 +4,7 @@
 #include "purchase/U_Compra_Direta_Altera_Pagamento.h"
 #include "purchase/OrderSums.h"
 
-#include "host/OrderAccess.h"
+#include "host/data/OrderAccess.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DataGrid.h"
@@ -56,7 +56,7 @@ void TF_Compra_Direta_Altera::wirePayments()
     Q_Pagamento_Ordem.afterInsert = [this](db::Query&) { Q_Pagamento_OrdemAfterInsert(); };
     Q_Pagamento_Ordem.beforePost = [this](db::Query&) { Q_Pagamento_OrdemBeforePost(); };
 
-    paymentEditor_ = new TF_Compra_Direta_Altera_Pagamento(this);
+    paymentEditor_ = new TF_Compra_Direta_Altera_Pagamento(context(), this);
     // Every saved or deleted line stays within the companies the user may use.
     paymentEditor_->OnCommit = [this](bool) {
         host::requireOrderAccess(Q_Ordem_Compra.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),

@@ -1,10 +1,9 @@
-#include "host/OrderAccess.h"
+#include "host/data/OrderAccess.h"
 #include "purchase/U_DistribuicaoUtilizacao.h"
 #include "purchase/DistributionRules.h"
 #include "purchase/PurchaseLookup.h"
-#include "purchase/U_Compra_Direta_Altera.h"
 
-#include "host/U_Funcoes.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -61,15 +60,14 @@ bool focusForLookup(QWidget* edit)
 
 } // namespace
 
-TF_DistribuicaoUtilizacao::TF_DistribuicaoUtilizacao(QWidget* parent) : TF_DetailGrid5(parent)
+TF_DistribuicaoUtilizacao::TF_DistribuicaoUtilizacao(const purchase::OrderContext& order, QWidget* parent)
+    : TF_DetailGrid5(parent)
 {
     setObjectName(QStringLiteral("F_DistribuicaoUtilizacao"));
     setWindowTitle(QStringLiteral("Distribuição Financeira"));
     F_DistribuicaoUtilizacao = this;
-    if (F_Compra_Direta_Altera) {
-        ItemCompra = &F_Compra_Direta_Altera->Q_Item_Compra;
-        OrdemCompra = &F_Compra_Direta_Altera->Q_Ordem_Compra;
-    }
+    ItemCompra = &order.items;
+    OrdemCompra = &order.order;
     // Rows are stored only within the companies the user may use, like the order they charge.
     OnCommit = [this](bool) {
         if (OrdemCompra)

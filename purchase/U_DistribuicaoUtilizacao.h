@@ -5,6 +5,7 @@
 // with Vincula and opens it with NovoRegistro / AlteraRegistro / ExcluiRegistro.
 #include "framework/C_DetailGrid5.h"
 #include "platform/db/Query.h"
+#include "purchase/OrderContext.h"
 
 class QLabel;
 namespace db {
@@ -19,7 +20,7 @@ class ToolButton;
 class TF_DistribuicaoUtilizacao : public TF_DetailGrid5 {
     Q_OBJECT
 public:
-    explicit TF_DistribuicaoUtilizacao(QWidget* parent = nullptr);
+    explicit TF_DistribuicaoUtilizacao(const purchase::OrderContext& order, QWidget* parent = nullptr);
     ~TF_DistribuicaoUtilizacao() override;
 
     ui::DBLabel* dbLbl_Distribuido = nullptr;

@@ -25,8 +25,6 @@ QString captionOf(const ui::Column& c, db::Query* q)
     return f ? f->label() : c.fieldName;
 }
 
-int countColumns(const report::Band* header) { return int(header->elements.size()); }
-
 } // namespace
 
 TListagemColunas::TListagemColunas(TF_Relatorio_Default& frame, report::Band& header, report::Band& detail)
@@ -66,32 +64,39 @@ bool TListagemColunas::AdicionaColuna(const QString& field, const QString& capti
     return true;
 }
 
-// ---- TF_Listagem ------------------------------------------------------------------------------------
+// ---- both lines ---------------------------------------------------------------------------------------
 
-TF_Listagem::TF_Listagem()
-    : builder_(*this, QuickRep1.columnHeader, QuickRep1.detail)
+TListagemPartes::TListagemPartes(TF_Relatorio_Default& frame, int headerHeight, int detailHeight)
+    : builder_(frame, frame.QuickRep1.columnHeader, frame.QuickRep1.detail)
 {
     using namespace report;
-    ColumnHeaderBand1 = &QuickRep1.columnHeader;
+    using TF = TF_Relatorio_Default;
+    ColumnHeaderBand1 = &frame.QuickRep1.columnHeader;
     ColumnHeaderBand1->name = QStringLiteral("ColumnHeaderBand1");
-    ColumnHeaderBand1->height = px(18);
+    ColumnHeaderBand1->height = TF::px(headerHeight);
     ColumnHeaderBand1->background = QColor(0xC0, 0xC0, 0xC0);
-    DetailBand1 = &QuickRep1.detail;
+    DetailBand1 = &frame.QuickRep1.detail;
     DetailBand1->name = QStringLiteral("DetailBand1");
-    DetailBand1->height = px(14);
+    DetailBand1->height = TF::px(detailHeight);
     DetailBand1->background = Qt::white;
-    QRBand2->height = px(49);
-    place(QRImage1, 0, 0, 140, 41);
-    QRShape1->visible = false;
-    QRShape2->visible = false;
-    BordaRodape = &QRBand4->add<Shape>({});
+    frame.QRShape1->visible = false;
+    BordaRodape = &frame.QRBand4->add<Shape>({});
     BordaRodape->name = QStringLiteral("BordaRodape");
     BordaRodape->type = Shape::Type::HLine;
-    place(BordaRodape, 0, 0, kPortraitWidth, 0);
-    QuickRep1.data = &Dados;
+    BordaRodape->geometry = QRectF(0, 0, TF::px(TF::kPortraitWidth), 0);
+    frame.QuickRep1.data = &Dados;
 }
 
-int TF_Listagem::Colunas() const { return countColumns(ColumnHeaderBand1); }
+int TListagemPartes::Colunas() const { return int(ColumnHeaderBand1->elements.size()); }
+
+// ---- TF_Listagem ------------------------------------------------------------------------------------
+
+TF_Listagem::TF_Listagem() : TListagemPartes(*this, 18, 14)
+{
+    QRBand2->height = px(49);
+    place(QRImage1, 0, 0, 140, 41);
+    QRShape2->visible = false;
+}
 
 TListagemOrigem TF_Listagem5::Origem(ui::DataGrid* Grid)
 {
@@ -141,33 +146,15 @@ void TF_Listagem::Imprime(ui::DataGrid* Grid, const QString& Caption, QWidget* p
 
 // ---- TF_Listagem5 -----------------------------------------------------------------------------------
 
-TF_Listagem5::TF_Listagem5()
-    : builder_(*this, QuickRep1.columnHeader, QuickRep1.detail)
+TF_Listagem5::TF_Listagem5() : TListagemPartes(*this, 20, 17)
 {
-    using namespace report;
-    ColumnHeaderBand1 = &QuickRep1.columnHeader;
-    ColumnHeaderBand1->name = QStringLiteral("ColumnHeaderBand1");
-    ColumnHeaderBand1->height = px(20);
-    ColumnHeaderBand1->background = QColor(0xC0, 0xC0, 0xC0);
-    DetailBand1 = &QuickRep1.detail;
-    DetailBand1->name = QStringLiteral("DetailBand1");
-    DetailBand1->height = px(17);
-    DetailBand1->background = Qt::white;
     QRBand2->height = px(66);
     place(QRImage1, 0, 0, 160, 61);
     place(QRLabel1, 0, 40, kPortraitWidth, 24);
-    QRShape1->visible = false;
     ShapeRodape->visible = false;
-    BordaRodape = &QRBand4->add<Shape>({});
-    BordaRodape->name = QStringLiteral("BordaRodape");
-    BordaRodape->type = Shape::Type::HLine;
-    place(BordaRodape, 0, 0, kPortraitWidth, 0);
     place(QRLabel5, 393, 4, 56, 14);
     place(QRSysData1, 451, 4, 68, 14);
-    QuickRep1.data = &Dados;
 }
-
-int TF_Listagem5::Colunas() const { return countColumns(ColumnHeaderBand1); }
 
 void TF_Listagem5::CriaRelatorio(const TListagemOrigem& cxGridTV) { cria(cxGridTV, false); }
 void TF_Listagem5::CriaRelatorio(ui::TableView* cxGridTV) { cria(Origem(cxGridTV), false); }

@@ -37,32 +37,36 @@ private:
     report::Font detailFont_;
 };
 
-class TF_Listagem : public TF_Relatorio_Default {
+// What both lines of listings share: the column header and detail bands, the footer's top edge, the rows
+// and the column builder, set up on the line's page frame.
+class TListagemPartes {
 public:
-    TF_Listagem();
     report::Band* ColumnHeaderBand1 = nullptr;
     report::Band* DetailBand1 = nullptr;
     report::Shape* BordaRodape = nullptr;    // the footer's top edge
+    report::QueryRows Dados;
+    int Colunas() const;   // columns in the listing
+
+protected:
+    // Band heights in designer pixels.
+    TListagemPartes(TF_Relatorio_Default& frame, int headerHeight, int detailHeight);
+    TListagemColunas builder_;
+};
+
+class TF_Listagem : public TF_Relatorio_Default, public TListagemPartes {
+public:
+    TF_Listagem();
 
     // From a data grid: its visible columns in grid order, with their title and column alignments.
     void CriaRelatorio(ui::DataGrid* Grid);
     void CriaRelatorio(const TListagemOrigem& Grid);
     // Builds, titles "Listagem " + caption, previews and frees the listing of a grid.
     static void Imprime(ui::DataGrid* Grid, const QString& Caption, QWidget* parent = nullptr);
-
-    report::QueryRows Dados;
-    int Colunas() const;   // columns in the listing
-
-private:
-    TListagemColunas builder_;
 };
 
-class TF_Listagem5 : public TF_Relatorio_Default5 {
+class TF_Listagem5 : public TF_Relatorio_Default5, public TListagemPartes {
 public:
     TF_Listagem5();
-    report::Band* ColumnHeaderBand1 = nullptr;
-    report::Band* DetailBand1 = nullptr;
-    report::Shape* BordaRodape = nullptr;
 
     // From a table view: all its columns in view order. From a banded view: the columns it shows.
     // Captions and values are right-aligned for text, integer, float and date-time fields.
@@ -74,10 +78,6 @@ public:
     // The columns of a grid in the order they are shown, with their widths on the screen.
     static TListagemOrigem Origem(ui::DataGrid* Grid);
 
-    report::QueryRows Dados;
-    int Colunas() const;
-
 private:
     void cria(const TListagemOrigem& view, bool onlyVisible);
-    TListagemColunas builder_;
 };

@@ -1,6 +1,6 @@
 #include "reports/U_Relatorio_Default.h"
 #include "reports/U_Preview.h"
-#include "host/U_Funcoes.h"
+#include "host/session/U_Funcoes.h"
 
 namespace {
 const QString kProduto = QStringLiteral("ORVIK - Follow-Up de Compras");

@@ -1,7 +1,7 @@
 #include "apps/followup-cli/CliOutput.h"
 #include "apps/followup-cli/CliDatabase.h"
 
-#include "followup/ReportStatements.h"
+#include "followup/data/ReportStatements.h"
 #include "platform/db/Query.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/FutureDeliveries.h"
+#include "followup/data/FutureDeliveries.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

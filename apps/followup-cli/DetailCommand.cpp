@@ -2,8 +2,8 @@
 #include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/FollowUpStatements.h"
-#include "host/OrderAccess.h"
+#include "followup/data/FollowUpStatements.h"
+#include "host/data/OrderAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

@@ -4,7 +4,7 @@
 #include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/PendingMail.h"
+#include "followup/data/PendingMail.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

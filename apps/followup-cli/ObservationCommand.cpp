@@ -3,7 +3,7 @@
 #include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/Observation.h"
+#include "followup/data/Observation.h"
 #include "platform/db/Database.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/FollowUpStatements.h"
+#include "followup/data/FollowUpStatements.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

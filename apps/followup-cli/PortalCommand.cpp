@@ -4,7 +4,7 @@
 #include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/SupplierProposals.h"
+#include "followup/data/SupplierProposals.h"
 #include "platform/db/Database.h"
 #include "portal/SupplierLinks.h"
 #include "portal/server/PortalServer.h"

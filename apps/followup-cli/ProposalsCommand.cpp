@@ -3,7 +3,7 @@
 #include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/SupplierProposals.h"
+#include "followup/data/SupplierProposals.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

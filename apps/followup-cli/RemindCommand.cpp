@@ -4,8 +4,8 @@
 #include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/Reminders.h"
-#include "host/OrderAccess.h"
+#include "followup/data/Reminders.h"
+#include "host/data/OrderAccess.h"
 #include "platform/db/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/db/DisplayFormat.h"

@@ -4,7 +4,7 @@
 #include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/ReminderLevels.h"
+#include "followup/data/ReminderLevels.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

@@ -3,8 +3,8 @@
 #include "apps/followup-cli/CliOutput.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/PendingOrdersReport.h"
-#include "followup/ReportStatements.h"
+#include "followup/data/PendingOrdersReport.h"
+#include "followup/data/ReportStatements.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/Output.h"

@@ -4,9 +4,9 @@
 #include "apps/followup-cli/CliOutput.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/ReportStatements.h"
-#include "followup/ScorecardReport.h"
-#include "followup/SupplierScorecard.h"
+#include "followup/data/ReportStatements.h"
+#include "followup/data/ScorecardReport.h"
+#include "followup/data/SupplierScorecard.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/Output.h"

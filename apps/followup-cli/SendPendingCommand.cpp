@@ -4,11 +4,11 @@
 #include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/FollowUpStatements.h"
-#include "followup/MailTexts.h"
-#include "followup/PendingMail.h"
-#include "host/OrderAccess.h"
-#include "notify/Notificacoes.h"
+#include "followup/data/FollowUpStatements.h"
+#include "followup/data/MailTexts.h"
+#include "followup/data/PendingMail.h"
+#include "host/data/OrderAccess.h"
+#include "notify/data/Notificacoes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

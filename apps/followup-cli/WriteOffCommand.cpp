@@ -2,7 +2,7 @@
 #include "apps/followup-cli/CliDatabase.h"
 #include "apps/followup-cli/Command.h"
 
-#include "followup/WriteOff.h"
+#include "followup/data/WriteOff.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

@@ -6,8 +6,8 @@
 //   bench_followup_report [demo.db]     (without one, a scale-10 demo database is built first)
 #include "erpdb/DemoData.h"
 #include "erpdb/ServerObjects.h"
-#include "followup/PendingOrdersReport.h"
-#include "followup/ReportStatements.h"
+#include "followup/data/PendingOrdersReport.h"
+#include "followup/data/ReportStatements.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/Font.h"

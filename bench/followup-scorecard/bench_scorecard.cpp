@@ -4,8 +4,8 @@
 // raw C API on a connection prepared the same way, in the same run. Both results are compared row by row.
 //   bench_scorecard [database]   (default /work/bench-data/scale100.db)
 #include "erpdb/ServerObjects.h"
-#include "followup/FollowUpStatements.h"
-#include "followup/SupplierScorecard.h"
+#include "followup/data/FollowUpStatements.h"
+#include "followup/data/SupplierScorecard.h"
 #include "platform/db/Database.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/Field.h"

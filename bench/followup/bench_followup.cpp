@@ -3,7 +3,7 @@
 // in the same run; the growth from the first database to the second; the query plans.
 //   bench_followup [small.db] [large.db]   (default /work/bench-data/scale10.db and scale100.db)
 #include "erpdb/ServerObjects.h"
-#include "followup/FollowUpStatements.h"
+#include "followup/data/FollowUpStatements.h"
 #include "platform/db/Database.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/Errors.h"

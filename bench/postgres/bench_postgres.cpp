@@ -6,7 +6,7 @@
 // CASE (e.g. "detail") runs only the cases whose name starts with it.
 // The URL names no role: the session's user is the buyer COMPRADOR (role comprador), as demo-db makes it.
 #include "erpdb/ServerObjects.h"
-#include "followup/FollowUpStatements.h"
+#include "followup/data/FollowUpStatements.h"
 #include "platform/db/Database.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/Errors.h"

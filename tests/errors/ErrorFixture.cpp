@@ -2,7 +2,7 @@
 #include "errors/U_Erro.h"
 #include "erpdb/Schema.h"
 #include "erpdb/ServerObjects.h"
-#include "host/Handler.h"
+#include "host/session/Handler.h"
 #include "platform/db/Query.h"
 #include <QApplication>
 #include <QDialog>

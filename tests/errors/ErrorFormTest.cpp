@@ -2,7 +2,7 @@
 #include "ErrorFixture.h"
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
-#include "host/Handler.h"
+#include "host/session/Handler.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Trace.h"

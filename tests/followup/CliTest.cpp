@@ -1,6 +1,6 @@
 // The command-line tool on the fixture: its csv is the screen's dataset, and bad input fails in one line.
 #include "FollowUpFixture.h"
-#include "followup/FollowUpStatements.h"
+#include "followup/data/FollowUpStatements.h"
 #include <QProcess>
 
 using namespace followuptest;

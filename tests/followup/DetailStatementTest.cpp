@@ -1,6 +1,6 @@
 // The detail's order list (three groups and list-wide figures) and an order's items, as the screen runs them.
 #include "FollowUpFixture.h"
-#include "followup/FollowUpStatements.h"
+#include "followup/data/FollowUpStatements.h"
 #include <cmath>
 #include <map>
 

@@ -2,10 +2,10 @@
 // delivery rows, the level under the items driven by keys, the observation dialog, and the commands
 // (including several processes adding to one item at once).
 #include "FollowUpFixture.h"
-#include "followup/FutureDeliveries.h"
-#include "followup/U_Detalhe_Follow_Up.h"
-#include "followup/U_Detalhe_Follow_Up_Observacao.h"
-#include "followup/U_Follow_Up.h"
+#include "followup/data/FutureDeliveries.h"
+#include "followup/screens/U_Detalhe_Follow_Up.h"
+#include "followup/screens/U_Detalhe_Follow_Up_Observacao.h"
+#include "followup/screens/U_Follow_Up.h"
 #include "framework/NumEdit.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -48,9 +48,9 @@ protected:
         overview = std::make_unique<TF_Follow_Up>();
         overview->Edit1->setText(QStringLiteral("105"));
         overview->b_executaClick();
-        detail = new TF_Detalhe_Follow_up();
+        detail = new TF_Detalhe_Follow_up(*overview);
         F_Detalhe_Follow_up = detail;
-        overview->OpenFornecedor(true);
+        overview->OpenFornecedor(*detail, true);
         focusOrder(10);
     }
     void closeDetail()
@@ -321,7 +321,7 @@ TEST_F(Deliveries, observationIsStoredWholeAndListedCut)
               longText);
     EXPECT_EQ(detail->Q_Fornecedor.fieldByName(QStringLiteral("OBSERVACAO_FOLLOWUP")).asString(), longText)
         << "the list shows the whole new text until it reloads";
-    overview->OpenFornecedor(false);
+    overview->OpenFornecedor(*detail, false);
     focusOrder(10);
     EXPECT_EQ(detail->Q_Fornecedor.fieldByName(QStringLiteral("OBSERVACAO_FOLLOWUP")).asString(), longText.left(250));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();

@@ -1,8 +1,8 @@
 // Who may read and change which order, through the command-line tool on a real file: the company rule and
 // the follow-up state decide; a refusal prints one line, exits non-zero and leaves the file as it was.
 #include "FollowUpFixture.h"
-#include "followup/WriteOff.h"
-#include "host/OrderAccess.h"
+#include "followup/data/WriteOff.h"
+#include "host/data/OrderAccess.h"
 #include <QProcess>
 
 using namespace followuptest;

@@ -1,6 +1,6 @@
 // The overview's supplier totals, run as the screen runs them.
 #include "FollowUpFixture.h"
-#include "followup/FollowUpStatements.h"
+#include "followup/data/FollowUpStatements.h"
 
 using namespace followuptest;
 

@@ -7,15 +7,15 @@
 #include "tests/framework/Printers.h"
 #include "SmtpPeer.h"
 #include "tests/common/ModalDriver.h"
-#include "followup/FollowUpStatements.h"
-#include "followup/PendingMail.h"
-#include "followup/U_AutenticaSenha.h"
-#include "followup/U_Configuracao_Mail.h"
-#include "followup/U_Detalhe_Follow_Up.h"
-#include "followup/U_Follow_Up.h"
+#include "followup/data/FollowUpStatements.h"
+#include "followup/data/PendingMail.h"
+#include "followup/screens/U_AutenticaSenha.h"
+#include "followup/screens/U_Configuracao_Mail.h"
+#include "followup/screens/U_Detalhe_Follow_Up.h"
+#include "followup/screens/U_Follow_Up.h"
 #include "framework/NumEdit.h"
-#include "notify/Outbox.h"
-#include "notify/U_Notify.h"
+#include "notify/data/Outbox.h"
+#include "notify/screens/U_Notify.h"
 #include "platform/mail/Cipher.h"
 #include "platform/mail/Options.h"
 #include "platform/ui/Messages.h"
@@ -139,9 +139,9 @@ protected:
         overview = std::make_unique<TF_Follow_Up>();
         overview->Edit1->setText(QStringLiteral("105"));
         overview->b_executaClick();
-        detail = new TF_Detalhe_Follow_up();
+        detail = new TF_Detalhe_Follow_up(*overview);
         F_Detalhe_Follow_up = detail;
-        overview->OpenFornecedor(true);
+        overview->OpenFornecedor(*detail, true);
         detail->ckBaixados->setChecked(true);   // reloads the list with the written-off orders
         detail->show();
     }

@@ -2,10 +2,10 @@
 // and the screen reached from the overview and driven by keys.
 #include "ReminderFixture.h"
 
-#include "followup/ReminderLevels.h"
-#include "followup/U_Follow_Up.h"
-#include "followup/U_Nivel_Lembrete.h"
-#include "followup/U_Nivel_Lembrete_Detalhe.h"
+#include "followup/data/ReminderLevels.h"
+#include "followup/screens/U_Follow_Up.h"
+#include "followup/screens/U_Nivel_Lembrete.h"
+#include "followup/screens/U_Nivel_Lembrete_Detalhe.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/DataGrid.h"

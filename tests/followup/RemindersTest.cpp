@@ -6,9 +6,9 @@
 #include "ReminderFixture.h"
 #include "SmtpPeer.h"
 
-#include "followup/FollowUpStatements.h"
-#include "followup/Reminders.h"
-#include "notify/Outbox.h"
+#include "followup/data/FollowUpStatements.h"
+#include "followup/data/Reminders.h"
+#include "notify/data/Outbox.h"
 #include "platform/db/Query.h"
 #include "platform/mail/Options.h"
 #include "portal/SupplierLinks.h"

@@ -1,7 +1,7 @@
 // followup-cli report: the report's dataset as csv, its sheet read back by openpyxl, its pages read back by
 // poppler, and bad input refused before anything is written.
 #include "FollowUpFixture.h"
-#include "followup/ReportStatements.h"
+#include "followup/data/ReportStatements.h"
 #include "tests/report/XlsxDump.h"
 #include <QDir>
 #include <QFile>

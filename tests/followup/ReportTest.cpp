@@ -1,12 +1,13 @@
 // The pending-orders report: its statements on the fixture's known orders, its screen driven offscreen,
 // and the totals of both printed layouts read back from PDF.
 #include "FollowUpFixture.h"
-#include "followup/ReportStatements.h"
-#include "followup/U_Follow_Up.h"
-#include "followup/U_Relatorio_Follow_up_novo.h"
+#include "followup/data/ReportStatements.h"
+#include "tests/common/FixedSelection.h"
+#include "followup/screens/U_Follow_Up.h"
+#include "followup/screens/U_Relatorio_Follow_up_novo.h"
 #include "framework/NumEdit.h"
 #include "framework/U_PesquisaGlobal5.h"
-#include "host/Handler.h"
+#include "host/session/Handler.h"
 #include "platform/db/DisplayFormat.h"
 #include "platform/report/Output.h"
 #include "platform/report/Viewer.h"
@@ -204,7 +205,7 @@ TEST_F(ReportScreen, opensOnTheOverviewsChoicesAndRefusesAnUnknownSupplier)
     overview.b_executaClick();
 
     ui::ScriptedMessages messages;
-    TF_Relatorio_Follow_up_Novo f;
+    TF_Relatorio_Follow_up_Novo f(overview);
     f.show();
     QApplication::processEvents();
     EXPECT_EQ(f.DBLookupComboEmpresa->keyValue().toInt(), 1);
@@ -268,7 +269,8 @@ TEST_F(ReportScreen, theOverviewsPrintButtonOpensItAndF3LooksUpASupplier)
 
 TEST_F(ReportScreen, previewShowsTheChosenLayoutAndReleasesItsWindow)
 {
-    TF_Relatorio_Follow_up_Novo f;
+    followuptest::FixedSelection everything;   // every company, every supplier
+    TF_Relatorio_Follow_up_Novo f(everything);
     f.show();
     QApplication::processEvents();
     f.RgFormato->setItemIndex(1);
@@ -289,7 +291,8 @@ TEST_F(ReportScreen, previewShowsTheChosenLayoutAndReleasesItsWindow)
 
 TEST_F(ReportScreen, aDatabaseErrorReachesTheErrorFormAndTheNextRunWorks)
 {
-    TF_Relatorio_Follow_up_Novo f;
+    followuptest::FixedSelection everything;   // every company, every supplier
+    TF_Relatorio_Follow_up_Novo f(everything);
     f.show();
     QApplication::processEvents();
     exec(QStringLiteral("ALTER TABLE ORVIK_MAT__PROCESSO_COMPRA RENAME TO PROCESSO_FORA"));
@@ -330,7 +333,8 @@ TEST_F(ReportScreen, printedTotalsEqualTheDatasetsSums)
         {0, {"VALOR_TOTAL", "VALOR_PENDENTE", "QUANTIDADE_RECEBIDA", "QUANTIDADE_PENDENTE"}, "PREVISAO_ENTREGA"},
         {1, {"QUANTIDADE", "QUANTIDADE_RECEBIDA", "VALOR_IPI", "TOTAL", "TOTAL_INDICE"}, nullptr},
     };
-    TF_Relatorio_Follow_up_Novo f;
+    followuptest::FixedSelection everything;   // every company, every supplier
+    TF_Relatorio_Follow_up_Novo f(everything);
     f.show();
     QApplication::processEvents();
     const QString pdf = dir_.filePath(QStringLiteral("relatorio.pdf"));

@@ -2,10 +2,10 @@
 // in the drawn pixels and in the page the report engine lays out, the measure columns chosen from their
 // menu and kept per user, and the chart's printed report.
 #include "ScorecardFixture.h"
-#include "followup/ScorecardPanel.h"
-#include "followup/ScorecardReport.h"
-#include "followup/SupplierScorecard.h"
-#include "followup/U_Follow_Up.h"
+#include "followup/screens/ScorecardPanel.h"
+#include "followup/data/ScorecardReport.h"
+#include "followup/data/SupplierScorecard.h"
+#include "followup/screens/U_Follow_Up.h"
 #include "platform/report/Report.h"
 #include "platform/ui/BandedTableView.h"
 #include "platform/ui/DBLookupComboBox.h"

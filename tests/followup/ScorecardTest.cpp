@@ -1,8 +1,8 @@
 // The supplier measures against figures worked out by hand from the scorecard fixture, the record of moved
 // expected dates, and the overview's measure columns; on the file and, as pg.*, on the server.
 #include "ScorecardFixture.h"
-#include "followup/FollowUpStatements.h"
-#include "followup/SupplierScorecard.h"
+#include "followup/data/FollowUpStatements.h"
+#include "followup/data/SupplierScorecard.h"
 #include <QMap>
 
 using namespace followuptest;

@@ -1,9 +1,9 @@
 // The overview and the detail as a person uses them: keys, clicks and focus moves on the real screens,
 // offscreen, over the small ERP database of the fixture.
 #include "FollowUpFixture.h"
-#include "followup/U_Detalhe_Follow_Up.h"
-#include "followup/U_Follow_Up.h"
-#include "followup/U_Justificativa_Baixa_Ordem.h"
+#include "followup/screens/U_Detalhe_Follow_Up.h"
+#include "followup/screens/U_Follow_Up.h"
+#include "followup/screens/U_Justificativa_Baixa_Ordem.h"
 #include "framework/NumEdit.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "platform/db/Field.h"
@@ -195,9 +195,9 @@ protected:
         overview = std::make_unique<TF_Follow_Up>();
         overview->Edit1->setText(QStringLiteral("105"));
         overview->b_executaClick();
-        detail = new TF_Detalhe_Follow_up();
+        detail = new TF_Detalhe_Follow_up(*overview);
         F_Detalhe_Follow_up = detail;
-        overview->OpenFornecedor(true);
+        overview->OpenFornecedor(*detail, true);
         detail->loadItemsOfFirstOrder();
         activate(*detail);
         view = detail->cxGrid3DBTableView1;

@@ -1,11 +1,11 @@
 // The detail's order colouring and the write-off justification dialog, driven offscreen.
 #include "FollowUpFixture.h"
-#include "followup/U_Detalhe_Follow_Up.h"
-#include "followup/U_Follow_Up.h"
-#include "followup/U_Justificativa_Baixa_Ordem.h"
-#include "followup/WriteOff.h"
+#include "followup/screens/U_Detalhe_Follow_Up.h"
+#include "followup/screens/U_Follow_Up.h"
+#include "followup/screens/U_Justificativa_Baixa_Ordem.h"
+#include "followup/data/WriteOff.h"
 #include "framework/NumEdit.h"
-#include "host/OrderAccess.h"
+#include "host/data/OrderAccess.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/ToolButton.h"
@@ -48,7 +48,8 @@ class JustificationDialog : public FollowUpFixture {};
 TEST_F(JustificationDialog, refusesAnEmptyJustification)
 {
     ui::ScriptedMessages messages;
-    TF_Justificativa_Baixa_Ordem dialog;
+    db::Query orders;
+    TF_Justificativa_Baixa_Ordem dialog(orders, [] {});
     dialog.Edit1->clear();
     dialog.B_OKClick();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Digite uma Justificativa para a Baixa!")});
@@ -109,22 +110,22 @@ TEST_F(OverviewScreen, detailPeriodDefaultsToTheServersLastYearAndChecksTypedOne
     TF_Follow_Up f;
     f.Edit1->setText(QStringLiteral("105"));
     f.b_executaClick();
-    auto* d = new TF_Detalhe_Follow_up();
+    auto* d = new TF_Detalhe_Follow_up(f);
     F_Detalhe_Follow_up = d;
-    f.OpenFornecedor(true);
+    f.OpenFornecedor(*d, true);
     EXPECT_EQ(d->DataFinal->date(), kToday);
     EXPECT_EQ(d->Data->date(), kToday.addDays(-365));
     EXPECT_TRUE(d->Q_Fornecedor.active());
 
     d->Data->setDate(QDate(2025, 6, 10));
     d->DataFinal->setDate(QDate(2025, 6, 1));
-    EXPECT_THROW(f.OpenFornecedor(false), db::Abort);
+    EXPECT_THROW(f.OpenFornecedor(*d, false), db::Abort);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("A Data Final não pode ser menor que a Data Inicial!")});
     EXPECT_TRUE(d->Q_Fornecedor.active());   // the list shown stays
 
     messages.clear();
     d->Data->setText(ui::DateEdit::emptyText());
-    EXPECT_THROW(f.OpenFornecedor(false), db::Abort);
+    EXPECT_THROW(f.OpenFornecedor(*d, false), db::Abort);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Informe o período de emissão corretamente!")});
     F_Detalhe_Follow_up = nullptr;
     delete d;
@@ -139,9 +140,9 @@ protected:
         overview = std::make_unique<TF_Follow_Up>();
         overview->Edit1->setText(QStringLiteral("105"));
         overview->b_executaClick();
-        detail = new TF_Detalhe_Follow_up();
+        detail = new TF_Detalhe_Follow_up(*overview);
         F_Detalhe_Follow_up = detail;
-        overview->OpenFornecedor(true);
+        overview->OpenFornecedor(*detail, true);
     }
     void TearDown() override
     {
@@ -172,7 +173,7 @@ TEST_F(DetailScreen, newExpectedDateIsWrittenAtOnce)
     EXPECT_EQ(text("SELECT CAST(PREVISAO_ENTREGA AS INTEGER) FROM ORVIK_MAT__ORDEM_COMPRA"
                    " WHERE ANO_ORDEM_COMPRA = 2025 AND NUMERO_ORDEM_COMPRA = 10"),
               QString::number(day(2025, 6, 1)));
-    overview->OpenFornecedor(false);
+    overview->OpenFornecedor(*detail, false);
     ASSERT_TRUE(locate(10));
     EXPECT_EQ(detail->Q_Fornecedor.fieldByName(QStringLiteral("ATRASO")).asInteger(), 14);
 }
@@ -180,7 +181,7 @@ TEST_F(DetailScreen, newExpectedDateIsWrittenAtOnce)
 TEST_F(DetailScreen, writeOffButtonFollowsTheFocusedOrder)
 {
     detail->ckBaixados->setChecked(true);
-    overview->OpenFornecedor(false);
+    overview->OpenFornecedor(*detail, false);
     const struct {
         int order;
         const char* caption;
@@ -221,7 +222,7 @@ TEST_F(DetailScreen, writeOffReversalAndItemsCheckTheOrderAgain)
     ASSERT_TRUE(locate(10));
     followup::writeOffOrder({2025, 10}, QStringLiteral("PRIMEIRO"), QStringLiteral("OUTRO"), kToday);
     {
-        TF_Justificativa_Baixa_Ordem dialog;
+        TF_Justificativa_Baixa_Ordem dialog(detail->Q_Fornecedor, [this] { detail->reloadAfterWriteOff(); });
         dialog.Edit1->setText(QStringLiteral("SEGUNDO"));
         EXPECT_THROW(dialog.B_OKClick(), db::DatabaseError);
     }

@@ -1,6 +1,6 @@
 // Writing an order off and reversing it: the order, its entry notes and the redispatch situation.
 #include "FollowUpFixture.h"
-#include "followup/WriteOff.h"
+#include "followup/data/WriteOff.h"
 #include "platform/db/Errors.h"
 #include <QProcess>
 #include <QThread>

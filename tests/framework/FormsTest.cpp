@@ -5,7 +5,7 @@
 #include "framework/C_Form.h"
 #include "framework/C_Form5.h"
 #include "framework/SqlMarkers.h"
-#include "host/U_Funcoes.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"

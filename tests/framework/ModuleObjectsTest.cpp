@@ -4,7 +4,7 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_PesquisaGlobal5Report.h"
-#include "host/ModuleObjects.h"
+#include "host/session/ModuleObjects.h"
 #include <gtest/gtest.h>
 
 TEST(ModuleObjects, LookupDialogsLiveFromFirstUseUntilLibExitExceptTheReportOne)

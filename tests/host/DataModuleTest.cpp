@@ -1,8 +1,8 @@
 // The data module's own connection steps and the grid suite's translation file.
 #include "ModuleFixture.h"
-#include "host/GridLocalizer.h"
-#include "host/U_Datamodule_Library.h"
-#include "host/U_Funcoes.h"
+#include "host/session/GridLocalizer.h"
+#include "host/session/U_Datamodule_Library.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"

@@ -1,9 +1,9 @@
 // The exports, the load and unload blocks, the session hand-over and the modal time check.
 #include "ModuleFixture.h"
-#include "host/EntryPoints.h"
-#include "host/Handler.h"
-#include "host/ModuleObjects.h"
-#include "host/U_Datamodule_Library.h"
+#include "host/session/EntryPoints.h"
+#include "host/session/Handler.h"
+#include "host/session/ModuleObjects.h"
+#include "host/session/U_Datamodule_Library.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"

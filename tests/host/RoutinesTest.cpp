@@ -1,7 +1,7 @@
 // The shared routines with the statements they send and their error texts.
 #include "ModuleFixture.h"
-#include "host/U_Datamodule_Library.h"
-#include "host/U_Funcoes.h"
+#include "host/session/U_Datamodule_Library.h"
+#include "host/session/U_Funcoes.h"
 #include "platform/db/Errors.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

@@ -134,8 +134,9 @@ TEST_F(SecureServer, failuresAreClearTimelyAndNeverShowThePassword)
         EXPECT_FALSE(r.sent) << c.name;
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.expected))) << c.name << ": " << r.error.toStdString();
         EXPECT_FALSE(r.error.contains(kPassword)) << c.name << ": " << r.error.toStdString();
-        if (QByteArray(c.expected).endsWith('.'))   // said whole, with nothing after it
+        if (QByteArray(c.expected).endsWith('.')) {   // said whole, with nothing after it
             EXPECT_TRUE(r.error.endsWith(QString::fromUtf8(c.expected))) << c.name << ": " << r.error.toStdString();
+        }
         EXPECT_LT(t.elapsed(), 10000) << c.name;
     }
     EXPECT_TRUE(peer_.messages().isEmpty());

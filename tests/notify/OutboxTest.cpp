@@ -2,7 +2,7 @@
 // are marked sent; a failure is recorded and retried; two senders at once send each notification once.
 #include "NotifyFixture.h"
 #include "SmtpPeer.h"
-#include "notify/Outbox.h"
+#include "notify/data/Outbox.h"
 #include "platform/mail/Cipher.h"
 #include "platform/mail/Options.h"
 

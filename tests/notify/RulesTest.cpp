@@ -1,6 +1,6 @@
 // The composer's rules without the screen: the address check, tag replacement, size texts and the
 // validation of a send.
-#include "notify/NotifyRules.h"
+#include "notify/data/NotifyRules.h"
 
 #include "tests/framework/Printers.h"
 #include <QTemporaryDir>

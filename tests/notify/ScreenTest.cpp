@@ -2,7 +2,7 @@
 // the stored-text lookup and a send that queues what the person reviewed.
 #include "NotifyFixture.h"
 #include "framework/U_PesquisaGlobal2.h"
-#include "notify/U_Notify.h"
+#include "notify/screens/U_Notify.h"
 #include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TableView.h"

@@ -1,7 +1,7 @@
 // Writing a send: one queued row per notification with the entity's tags replaced, its attachments as
 // BLOBs, the typed addresses registered, and success reported only when everything was written.
 #include "NotifyFixture.h"
-#include "notify/NotifyRules.h"
+#include "notify/data/NotifyRules.h"
 
 using namespace notifytest;
 

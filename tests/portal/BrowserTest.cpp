@@ -82,7 +82,7 @@ TEST_F(PortalBrowser, theSupplierAnswersFromTheMailAndTheBuyerAcceptsInTheDetail
     ASSERT_FALSE(id.isEmpty());
     const Finished accepted = runProgram(QStringLiteral(FOLLOWUP_CLI), {"proposals", "--db", databaseName(), "--user", "COMPRADOR", "--accept", id});
     ASSERT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();
-    screens.overview.OpenFornecedor(false);
+    screens.overview.OpenFornecedor(*screens.detail, false);
     ASSERT_TRUE(list.locate({QStringLiteral("NUMERO_ORDEM_COMPRA")}, {11}));
     EXPECT_EQ(list.fieldByName(QStringLiteral("PREVISAO_ENTREGA")).asDateTime().date(), QDate(2025, 6, 30));
     EXPECT_EQ(detail->B_Propostas->text(), QStringLiteral("Propostas"));

@@ -2,8 +2,8 @@
 // database: what a link holds, every refusal of an answer (with nothing written), and the buyer's decision.
 #include "tests/portal/PortalFixture.h"
 
-#include "followup/SupplierProposals.h"
-#include "host/OrderAccess.h"
+#include "followup/data/SupplierProposals.h"
+#include "host/data/OrderAccess.h"
 #include "portal/SupplierAnswers.h"
 
 #include <functional>

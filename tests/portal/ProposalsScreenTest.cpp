@@ -4,7 +4,7 @@
 #include "tests/portal/PortalFixture.h"
 #include "tests/common/ModalDriver.h"
 
-#include "followup/U_Propostas_Fornecedor.h"
+#include "followup/screens/U_Propostas_Fornecedor.h"
 #include "tests/portal/SupplierDetail.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TableView.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The overview on one supplier and its detail over the default period, opened as the buyer opens them.
-#include "followup/U_Detalhe_Follow_Up.h"
-#include "followup/U_Follow_Up.h"
+#include "followup/screens/U_Detalhe_Follow_Up.h"
+#include "followup/screens/U_Follow_Up.h"
 #include "framework/NumEdit.h"
 
 namespace portaltest {
@@ -12,9 +12,9 @@ public:
     {
         overview.Edit1->setText(supplier);
         overview.b_executaClick();
-        detail = new TF_Detalhe_Follow_up();
+        detail = new TF_Detalhe_Follow_up(overview);
         F_Detalhe_Follow_up = detail;
-        overview.OpenFornecedor(true);
+        overview.OpenFornecedor(*detail, true);
     }
     ~SupplierDetail()
     {

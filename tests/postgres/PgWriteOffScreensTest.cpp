@@ -7,12 +7,12 @@
 #include "erpdb/ServerObjects.h"
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
-#include "followup/U_Detalhe_Follow_Up.h"
-#include "followup/U_Follow_Up.h"
-#include "followup/U_Justificativa_Baixa_Ordem.h"
-#include "followup/WriteOff.h"
+#include "followup/screens/U_Detalhe_Follow_Up.h"
+#include "followup/screens/U_Follow_Up.h"
+#include "followup/screens/U_Justificativa_Baixa_Ordem.h"
+#include "followup/data/WriteOff.h"
 #include "framework/NumEdit.h"
-#include "host/Handler.h"
+#include "host/session/Handler.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/QueryModel.h"
@@ -197,9 +197,9 @@ protected:
         overview = std::make_unique<TF_Follow_Up>();
         overview->Edit1->setText(QStringLiteral("1"));
         overview->b_executaClick();
-        detail = new TF_Detalhe_Follow_up();
+        detail = new TF_Detalhe_Follow_up(*overview);
         F_Detalhe_Follow_up = detail;
-        overview->OpenFornecedor(true);
+        overview->OpenFornecedor(*detail, true);
         detail->loadItemsOfFirstOrder();
         // The detail is a dialog itself: the watcher, which closes every dialog it sees, only looks at
         // the ones it opens.

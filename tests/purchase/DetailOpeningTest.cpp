@@ -1,7 +1,8 @@
 // The detail opens the order for consultation and shows what the order screen kept once it closes.
 #include "PurchaseFixture.h"
-#include "followup/FollowUpStatements.h"
-#include "followup/U_Detalhe_Follow_Up.h"
+#include "tests/common/FixedSelection.h"
+#include "followup/data/FollowUpStatements.h"
+#include "followup/screens/U_Detalhe_Follow_Up.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Messages.h"
@@ -22,7 +23,9 @@ class DetailOpening : public PurchaseFixture {};
 
 TEST_F(DetailOpening, theDetailReloadsTheOrderTheScreenChanged)
 {
-    TF_Detalhe_Follow_up detail;
+    followuptest::FixedSelection supplier;
+    supplier.supplierCode = 100;
+    TF_Detalhe_Follow_up detail(supplier);
     detail.Data->setDate(QDate(2025, 1, 1));
     detail.DataFinal->setDate(QDate(2025, 12, 31));
     followup::DetailFilter filter;

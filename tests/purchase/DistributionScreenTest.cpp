@@ -209,8 +209,9 @@ TEST_F(DistributionScreen, aRowIsStoredOnlyWhenItsChecksPassOnEachChartSetting)
             EXPECT_EQ(item.gbDistribUtilizacao->Panel4->isVisible(), c.unified == 1);
             const bool closed = addRow(item, c.row);
             EXPECT_EQ(closed, c.refusal.isEmpty());
-            if (!c.refusal.isEmpty())
+            if (!c.refusal.isEmpty()) {
                 EXPECT_EQ(messages.texts().last(), c.refusal);
+            }
             item.gbDistribUtilizacao->Q_Distrib.close();   // leave without the close checks
             item.reject();
         });

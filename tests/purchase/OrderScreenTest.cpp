@@ -2,7 +2,7 @@
 // item change, deletion, the consultation lock, items located by their own key.
 #include "PurchaseFixture.h"
 #include "ScreenInput.h"
-#include "host/OrderAccess.h"
+#include "host/data/OrderAccess.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"

@@ -4,7 +4,7 @@
 #include "PurchaseFixture.h"
 #include "errors/U_Erro.h"
 #include "framework/U_FiltroGlobal.h"
-#include "host/Handler.h"
+#include "host/session/Handler.h"
 #include "platform/db/Query.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/DBCheckBox.h"

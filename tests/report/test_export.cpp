@@ -142,8 +142,9 @@ TEST(ExportDialog, pdfPathGetsOneExtensionAndSpreadsheetPathIsKept)
         QTest::keyClicks(dialog.caminho, dir.filePath(c.typed));
         QTest::mouseClick(dialog.B_Localiza, Qt::LeftButton);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{c.written}) << c.typed << " " << c.format;
-        if (QByteArray(c.format) == "PDF")
+        if (QByteArray(c.format) == "PDF") {
             EXPECT_EQ(fixtures::pdfPages(dir.filePath(c.written)), 1) << c.typed;
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // The print-form base: guarded preview and print handlers.
 #include "reports/C_Print_Form5.h"
 #include "reports/U_Preview.h"
-#include "host/Handler.h"
+#include "host/session/Handler.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/ToolButton.h"
