@@ -18,6 +18,8 @@ namespace cli {
 
 std::unique_ptr<db::Database> openAs(const QString& file, const QString& user)
 {
+    // The database's side: its routines on each file connection, and how statements call them on either.
+    erpdb::install();
     if (db::postgres::isServerUrl(file)) {
         // A server: the user is the database role; its password comes from PGPASSWORD or PGPASSFILE.
         auto database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
@@ -34,7 +36,6 @@ std::unique_ptr<db::Database> openAs(const QString& file, const QString& user)
     const QFileInfo info(file);
     if (!info.isFile() || !info.isReadable())
         throw std::runtime_error(QStringLiteral("não foi possível abrir o banco de dados: %1").arg(file).toStdString());
-    erpdb::install();
     auto database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     database->setParams({QStringLiteral("SERVER NAME=%1").arg(info.absoluteFilePath()),
                          QStringLiteral("USER NAME=%1").arg(user)});
