@@ -180,6 +180,8 @@ void printDataset(db::Query& q, const QString& format)
 
 void writeDataset(db::Query& q, const QString& format, QTextStream& out)
 {
+    // Printed once: the rows already written need not be kept.
+    q.setForwardOnly(true);
     QList<db::Field*> fields = q.fields();
     fields.removeIf([](const db::Field* f) { return isSecret(*f); });
     if (format == QLatin1String("csv")) {
