@@ -49,8 +49,8 @@ private:
         void operator()(std::byte* p) const;
     };
     std::vector<std::unique_ptr<std::byte, Free>> blocks_;
-    size_t nextBlock_ = 0;
-    size_t firstBlock_ = 0;   // size of blocks_[0]   // size of the next block: small results stay small, large ones grow fast
+    size_t nextBlock_ = 0;    // size of the next block: small results stay small, large ones grow fast
+    size_t firstBlock_ = 0;   // size of blocks_[0]
     std::byte* next_ = nullptr;
     size_t free_ = 0;
     std::vector<QVariant> others_;   // values only the driver's value() could give

@@ -135,6 +135,8 @@ TEST(OracleTranslator, WritesInlineFunctionsOut)
          "SELECT (SELECT (SELECT max(ora_t.d) FROM t ora_t WHERE ora_t.k = ora_inline.p1) FROM (SELECT (K) p1 OFFSET 0) ora_inline) FROM O"},
         {"SELECT TST.FATOR(O.K + 1, 2) FROM O",
          "SELECT (SELECT coalesce(ora_inline.p2, ora_inline.p1, 1) FROM (SELECT (O.K + 1) p1, (2) p2 OFFSET 0) ora_inline) FROM O"},
+        {"SELECT TST.FATOR(UPPER('a%2'), 2) FROM O",
+         "SELECT (SELECT coalesce(ora_inline.p2, ora_inline.p1, 1) FROM (SELECT (UPPER('a%2')) p1, (2) p2 OFFSET 0) ora_inline) FROM O"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.oracle);

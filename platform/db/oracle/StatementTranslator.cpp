@@ -525,7 +525,7 @@ QString Emitter::emitInline(const QString& body, int k, int e)
         const auto m = it.next();
         const int n = m.captured(1).toInt();
         if (n < 1 || n > int(texts.size()))
-            fail(QStringLiteral("%1 takes more arguments than the %2 given").arg(chainParts(k, e).join(u'.')).arg(texts.size()));
+            fail(QStringLiteral("%1 takes more arguments than the %2 given").arg(chainParts(k, e).join(u'.'), QString::number(texts.size())));
         out += body.mid(from, m.capturedStart() - from);
         out += wrap ? QStringLiteral("ora_inline.p%1").arg(n) : QStringLiteral("(%1)").arg(texts[n - 1]);
         from = m.capturedEnd();
@@ -535,7 +535,7 @@ QString Emitter::emitInline(const QString& body, int k, int e)
         return out;
     QStringList row;
     for (int i = 0; i < int(texts.size()); ++i)
-        row << QStringLiteral("(%1) p%2").arg(texts[i]).arg(i + 1);
+        row << QStringLiteral("(%1) p%2").arg(texts[i], QString::number(i + 1));   // at once: a text may hold "%2"
     return QStringLiteral("(SELECT %1 FROM (SELECT %2 OFFSET 0) ora_inline)").arg(out, row.join(QStringLiteral(", ")));
 }
 
