@@ -452,7 +452,8 @@ void copyToServer(const QString& databaseFile, const QString& url, const QString
     }
     report(95, QStringLiteral("estatísticas"));
     server.exec(QStringLiteral("COMMIT"));
-    server.exec(QStringLiteral("ANALYZE"));
+    // Statistics for the planner, and the tables marked all-visible so that index-only scans stay so.
+    server.exec(QStringLiteral("VACUUM (ANALYZE)"));
     sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
     report(100, QStringLiteral("pronto"));
 }

@@ -1,6 +1,7 @@
 #include "erpdb/ServerObjects.h"
 #include "erpdb/Schema.h"
 #include "erpdb/ServerObjectsInternal.h"
+#include "erpdb/ServerObjectsPostgres.h"
 #include "erpdb/ServerObjectsSql.h"
 #include "platform/db/Clock.h"
 #include "platform/db/DayNumber.h"
@@ -134,6 +135,7 @@ void install()
     std::call_once(once, [] {
         for (const QString& name : serverObjectNames())
             db::oracle::registerServerFunction(name);
+        registerInlineFunctions();
         db::sqlite::addConnectionHook([](sqlite3* db, const QStringList& params) {
             bool create = false;
             for (const QString& line : params) {

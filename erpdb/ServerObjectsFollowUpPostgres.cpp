@@ -1,5 +1,6 @@
 // The follow-up's server objects on PostgreSQL, with the rules of their SQLite twins (SchemaTables.cpp):
-// every move of an order's expected delivery date is recorded, whoever makes it.
+// every move of an order's expected delivery date is recorded, whoever makes it; and the indexes its
+// statements need under the buyers' row policies.
 #include "erpdb/ServerObjectsPostgres.h"
 
 #include <QString>
@@ -26,6 +27,13 @@ CREATE TRIGGER trg_oc_reprogramacao AFTER UPDATE OF previsao_entrega ON orvik_ma
   FOR EACH ROW WHEN (OLD.previsao_entrega IS NOT NULL AND NEW.previsao_entrega IS NOT NULL
                      AND pg_catalog.date_trunc('day', OLD.previsao_entrega) <> pg_catalog.date_trunc('day', NEW.previsao_entrega))
   EXECUTE FUNCTION orvik_mat.trg_oc_reprogramacao();
+
+-- A buyer's row policies are checked on each row a scan yields, before the statement's own tests: the
+-- follow-up asks every order for its pending lines, which this index yields alone, and each line's check
+-- of its order's company reads the order's key and company from an index without visiting the table.
+CREATE INDEX orvik_mat__item_compra_pendente ON orvik_mat.item_compra (ano_ordem_compra, numero_ordem_compra)
+  WHERE aprovado = 1 AND quantidade_recebida < quantidade;
+CREATE INDEX orvik_mat__oc_chave_empresa ON orvik_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, codigo_empresa);
 )SQL";
 
 } // namespace

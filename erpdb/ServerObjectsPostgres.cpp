@@ -133,21 +133,6 @@ BEGIN
   RETURN replace(texto, '%1', detalhe);
 END $$;
 
--- Purchasing figures. Keys arrive as numbers (Oracle's NUMBER) and are compared as the columns' bigint,
--- so the keys' indexes serve.
-CREATE FUNCTION orvik_fin.valor_indice_futuro(p_indice numeric, p_pagamento timestamp, p_emissao timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS $$
-SELECT CASE WHEN p_indice IS NULL THEN NULL
-            WHEN (SELECT moeda_nacional FROM orvik_fin.indice WHERE codigo_indice = p_indice::bigint) = 1 THEN NULL
-            ELSE coalesce((SELECT v.valor FROM orvik_fin.indice_valor v
-                            WHERE v.codigo_indice = p_indice::bigint
-                              AND (coalesce(p_pagamento, p_emissao) IS NULL
-                                   OR v.data < date_trunc('day', coalesce(p_pagamento, p_emissao)) OPERATOR(pg_catalog.+) interval '1 day')
-                            ORDER BY v.data DESC LIMIT 1),
-                          (SELECT v.valor FROM orvik_fin.indice_valor v WHERE v.codigo_indice = p_indice::bigint ORDER BY v.data LIMIT 1)) END $$;
-CREATE FUNCTION orvik_mat.pkg_ordem_compra__maior_data_pagamento(numero numeric, ano numeric) RETURNS timestamp
-LANGUAGE sql STABLE AS
-$$ SELECT max(data) FROM orvik_mat.pagamento_ordem WHERE numero_ordem_compra = numero::bigint AND ano_ordem_compra = ano::bigint $$;
 CREATE FUNCTION orvik.conta_caracter(texto text, separador text) RETURNS integer LANGUAGE sql IMMUTABLE AS
 $$ SELECT CASE WHEN texto IS NULL OR texto = '' THEN 0
                WHEN separador IS NULL OR separador = '' THEN 1
@@ -223,6 +208,7 @@ void runObjectScript(PGconn* conn, const char* sql, const QString& what)
 void installServerObjects(PGconn* conn)
 {
     runObjectScript(conn, kObjects, QStringLiteral("as funções do ERP"));
+    installInlineFunctions(conn);
     installAccountingObjects(conn);
     installPurchaseObjects(conn);
     installFollowUpObjects(conn);

@@ -22,6 +22,12 @@ void installPurchaseObjects(pg_conn* conn);
 // installServerObjects.
 void installFollowUpObjects(pg_conn* conn);
 
+// The index conversion and the latest payment date of an order (ServerFunctionsInline.cpp), also written
+// out in the statements the server runs once registerInlineFunctions() has told the translation; called
+// by installServerObjects.
+void installInlineFunctions(pg_conn* conn);
+void registerInlineFunctions();
+
 // The users' rights on the server: row policies by company, the rights trigger, the companies' view and
 // the future deliveries' limit (ServerRightsPostgres.cpp); called by installServerObjects.
 void installRightsObjects(pg_conn* conn);

@@ -21,6 +21,8 @@ namespace cli {
 
 std::unique_ptr<db::Database> openAs(const QString& file, const QString& user)
 {
+    // The database's side: its routines on each file connection, and how statements call them on either.
+    erpdb::install();
     if (db::postgres::isServerUrl(file)) {
         // A server: the user is the database role; its password comes from PGPASSWORD or PGPASSFILE.
         auto database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
@@ -37,7 +39,6 @@ std::unique_ptr<db::Database> openAs(const QString& file, const QString& user)
     const QFileInfo info(file);
     if (!info.isFile() || !info.isReadable())
         throw std::runtime_error(QStringLiteral("não foi possível abrir o banco de dados: %1").arg(file).toStdString());
-    erpdb::install();
     auto database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     database->setParams({QStringLiteral("SERVER NAME=%1").arg(info.absoluteFilePath()),
                          QStringLiteral("USER NAME=%1").arg(user)});
@@ -115,6 +116,26 @@ QString checkedFormat(const Options& opts)
 
 namespace {
 
+// dd/mm/yyyy, as QDate::toString would write it, without reading a format for every date of a listing.
+QString dayMonthYear(const QDate& d)
+{
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    QString out(10, Qt::Uninitialized);
+    QChar* p = out.data();
+    auto put = [&p](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            p[i] = QChar(u'0' + value % 10);
+        p += digits;
+    };
+    put(d.day(), 2);
+    *p++ = u'/';
+    put(d.month(), 2);
+    *p++ = u'/';
+    put(d.year(), 4);
+    return out;
+}
+
 QString csvValue(const db::Field& f)
 {
     if (f.isNull())
@@ -131,12 +152,15 @@ QString csvValue(const db::Field& f)
     }
     case db::FieldType::Date:
     case db::FieldType::DateTime:
-        return f.asDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+        return dayMonthYear(f.asDateTime().date());
     default:
         break;
     }
     QString text = printable(f.asString(), true);
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))) {
+    const bool quoted = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n');
+    });
+    if (quoted) {
         text.replace(QLatin1String("\""), QLatin1String("\"\""));
         text = QLatin1Char('"') + text + QLatin1Char('"');
     }
@@ -158,10 +182,15 @@ bool rightAligned(const db::Field& f)
 
 QString printable(const QString& text, bool keepLineBreaks)
 {
+    // The control characters (category Cc) are exactly U+0000-U+001F and U+007F-U+009F; most texts have
+    // none and go out as they are.
+    auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f); };
+    if (std::none_of(text.cbegin(), text.cend(), control))
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (c.category() != QChar::Other_Control || (keepLineBreaks && (c == QLatin1Char('\n') || c == QLatin1Char('\t'))))
+        if (!control(c) || (keepLineBreaks && (c == QLatin1Char('\n') || c == QLatin1Char('\t'))))
             out += c;
         else
             out += QStringLiteral("\\x") + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
@@ -182,6 +211,8 @@ void printDataset(db::Query& q, const QString& format)
 
 void writeDataset(db::Query& q, const QString& format, QTextStream& out)
 {
+    // Printed once: the rows already written need not be kept.
+    q.setForwardOnly(true);
     QList<db::Field*> fields = q.fields();
     fields.removeIf([](const db::Field* f) { return isSecret(*f); });
     if (format == QLatin1String("csv")) {
@@ -189,11 +220,16 @@ void writeDataset(db::Query& q, const QString& format, QTextStream& out)
         for (const db::Field* f : fields)
             header << f->fieldName();
         out << header.join(QLatin1Char(',')) << "\n";
+        QString line;
         for (q.first(); !q.eof(); q.next()) {
-            QStringList row;
-            for (const db::Field* f : fields)
-                row << csvValue(*f);
-            out << row.join(QLatin1Char(',')) << "\n";
+            line.clear();
+            for (const db::Field* f : fields) {
+                if (f != fields.front())
+                    line += QLatin1Char(',');
+                line += csvValue(*f);
+            }
+            line += QLatin1Char('\n');
+            out << line;
         }
         return;
     }

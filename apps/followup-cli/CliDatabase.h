@@ -31,8 +31,9 @@ QDate date(const Options& opts, const QString& name, const QDate& fallback);
 // "YEAR/NUMBER" of an order.
 void orderKey(const QString& text, double& year, double& number);
 
-// Prints every row of an open dataset: csv (field names, C-notation numbers, dd/mm/yyyy dates, nulls
-// empty) or table (aligned columns with the fields' display formats).
+// Prints every row of an open dataset, read forward only (see Query::setForwardOnly): csv (field names,
+// C-notation numbers, dd/mm/yyyy dates, nulls empty) or table (aligned columns with the fields' display
+// formats).
 void printDataset(db::Query& query, const QString& format);
 // Text from the database or from a failure as it may reach a terminal: control characters (an escape
 // sequence, a carriage return) escaped as \xHH (line breaks and tabs kept when asked) and the password of

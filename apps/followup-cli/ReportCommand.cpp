@@ -73,6 +73,7 @@ int run(const QStringList& args)
         cli::writeDatasetFile(q, QStringLiteral("csv"), out);
     } else if (format == QLatin1String("xlsx")) {
         progress(QStringLiteral("Gravando a planilha..."));
+        q.setForwardOnly(true);
         report::writeDatasetXlsx(q, out);
     } else {
         std::unique_ptr<report::Report> r = analytic ? followup::buildAnalyticReport() : followup::buildSyntheticReport();

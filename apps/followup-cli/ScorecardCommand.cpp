@@ -86,8 +86,10 @@ int run(const QStringList& arguments)
     followup::bindScorecard(q, filter);
     q.open();
     followup::setScorecardFormats(q);
-    if (format == QLatin1String("xlsx"))
+    if (format == QLatin1String("xlsx")) {
+        q.setForwardOnly(true);
         report::writeDatasetXlsx(q, out);
+    }
     else if (format == QLatin1String("pdf"))
         writePdf(q, filter, supplierName, out);
     else if (!out.isEmpty())

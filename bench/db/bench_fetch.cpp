@@ -60,14 +60,16 @@ void makeData(const QString& path, int rows)
 }
 
 // Our stack: every value read through its field the way screens read them. The time includes closing
-// the query and freeing its rows, which the raw reference pays too.
-double viaQuery(double& checksum)
+// the query and freeing its rows, which the raw reference pays too. Forward only, as output written once
+// reads: the rows passed are let go instead of kept.
+double viaQuery(double& checksum, bool forwardOnly = false)
 {
     CpuTimer t;
     double sum = 0;
     qint64 chars = 0;
     {
         db::Query q;
+        q.setForwardOnly(forwardOnly);
         q.setSql(QString::fromLatin1(kSelect));
         q.open();
         db::Field* f[10];
@@ -203,12 +205,16 @@ int main(int argc, char** argv)
     const double oursCold = viaQuery(c3);
     const double rawQtCold = viaRawApi(path, true, c2);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    std::vector<double> raw, rawQt, ours;
+    std::vector<double> raw, rawQt, ours, forward;
+    double c4 = 0;
     for (int round = 0; round < rounds; ++round) {
         raw.push_back(viaRawApi(path, false, c1));
         rawQt.push_back(viaRawApi(path, true, c2));
         ours.push_back(viaQuery(c3));
+        forward.push_back(viaQuery(c4, true));
     }
+    if (c4 != c3)
+        std::printf("warning: forward-only checksum differs (%f vs %f)\n", c4, c3);
     if (c2 != c3)
         std::printf("warning: checksums differ (%f vs %f)\n", c2, c3);
     auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
@@ -216,10 +222,11 @@ int main(int argc, char** argv)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::vector<double> ratioC, ratioQt;
+    std::vector<double> ratioC, ratioQt, ratioForward;
     for (int i = 0; i < rounds; ++i) {
         ratioC.push_back(ours[size_t(i)] / raw[size_t(i)]);
         ratioQt.push_back(ours[size_t(i)] / rawQt[size_t(i)]);
+        ratioForward.push_back(forward[size_t(i)] / rawQt[size_t(i)]);
     }
     std::printf("fetch %d rows, %d warm rounds (thread CPU time, best / median):\n", rows, rounds);
     std::printf("raw C API, C values:            %8.1f / %8.1f ms\n", best(raw), median(raw));
@@ -231,6 +238,8 @@ int main(int argc, char** argv)
     std::printf("ratio Query / raw Qt values:    %8.2f / %8.2f (min / median per round)\n", best(ratioQt),
                 median(ratioQt));
     std::printf("ratio cold Query / cold raw Qt: %8.2f\n", oursCold / rawQtCold);
+    std::printf("Query forward only:             %8.1f / %8.1f ms, ratio to raw Qt values %.2f / %.2f\n", best(forward),
+                median(forward), best(ratioForward), median(ratioForward));
     memoryPerRow(rows);
     reopenCost();
     return 0;

@@ -131,7 +131,14 @@ double scalar(PGconn* pg, const QByteArray& sql)
 struct Figures {
     double ours = 1e300, raw = 1e300, local = 1e300;
     int rowsOurs = 0, rowsRaw = 0, rowsLocal = 0;
+    std::vector<double> ratios, localRatios;   // per round, Query / raw and server / file
 };
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 double timeQuery(const Case& c, int& rows)
 {
@@ -156,7 +163,7 @@ void run(const QString& url, const QString& file, const QString& only)
         std::fprintf(stderr, "bench_postgres: %s\n", PQerrorMessage(pg));
         std::exit(1);
     }
-    PQclear(PQexec(pg, "SET search_path = ora_compat, pg_catalog, public; SET DateStyle = 'ISO, DMY'"));
+    PQclear(PQexec(pg, "SET search_path = ora_compat, pg_catalog, public; SET DateStyle = 'ISO, DMY'; SET jit = off"));
 
     const double supplier = scalar(pg, "SELECT codigo_fornecedor FROM orvik_mat.ordem_compra GROUP BY codigo_fornecedor "
                                        "ORDER BY count(*) DESC, codigo_fornecedor LIMIT 1");
@@ -191,27 +198,43 @@ void run(const QString& url, const QString& file, const QString& only)
     };
     cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const Case& c) { return !c.name.startsWith(only); }), cases.end());
     std::vector<Figures> figures(cases.size());
-    for (size_t i = 0; i < cases.size(); ++i)
+    std::vector<std::vector<double>> serverRounds(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        // One untimed run of each first: the first translation, the server statement's preparation and
+        // the first reads of the tables are no part of either figure.
+        viaRaw(pg, cases[i], figures[i].rowsRaw);
+        timeQuery(cases[i], figures[i].rowsOurs);
         for (int round = 0; round < kRounds; ++round) {
-            figures[i].raw = std::min(figures[i].raw, viaRaw(pg, cases[i], figures[i].rowsRaw));
-            figures[i].ours = std::min(figures[i].ours, timeQuery(cases[i], figures[i].rowsOurs));
+            const double raw = viaRaw(pg, cases[i], figures[i].rowsRaw);
+            const double ours = timeQuery(cases[i], figures[i].rowsOurs);
+            figures[i].raw = std::min(figures[i].raw, raw);
+            figures[i].ours = std::min(figures[i].ours, ours);
+            figures[i].ratios.push_back(ours / raw);
+            serverRounds[i].push_back(ours);
         }
+    }
     PQfinish(pg);
     server.reset();
     if (!file.isEmpty()) {
         db::Database local(QStringLiteral("Data_Base"));
         local.setParams({QStringLiteral("SERVER NAME=") + file, QStringLiteral("USER NAME=") + kUser});
         local.open();
-        for (size_t i = 0; i < cases.size(); ++i)
-            for (int round = 0; round < kRounds; ++round)
-                figures[i].local = std::min(figures[i].local, timeQuery(cases[i], figures[i].rowsLocal));
+        for (size_t i = 0; i < cases.size(); ++i) {
+            timeQuery(cases[i], figures[i].rowsLocal);
+            for (int round = 0; round < kRounds; ++round) {
+                const double local = timeQuery(cases[i], figures[i].rowsLocal);
+                figures[i].local = std::min(figures[i].local, local);
+                figures[i].localRatios.push_back(serverRounds[i][size_t(round)] / local);
+            }
+        }
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         const Figures& f = figures[i];
-        std::printf("  %-34s %7d rows  Query %9.2f ms  raw libpq %9.2f ms (%d rows)  ratio %.2f", qPrintable(cases[i].name),
-                    f.rowsOurs, f.ours, f.raw, f.rowsRaw, f.ours / f.raw);
+        std::printf("  %-34s %7d rows  Query %9.2f ms  raw libpq %9.2f ms (%d rows)  ratio %.2f (median %.2f)",
+                    qPrintable(cases[i].name), f.rowsOurs, f.ours, f.raw, f.rowsRaw, f.ours / f.raw, median(f.ratios));
         if (!file.isEmpty())
-            std::printf("  | file %9.2f ms (%d rows), server/file %.2f", f.local, f.rowsLocal, f.ours / f.local);
+            std::printf("  | file %9.2f ms (%d rows), server/file %.2f (median %.2f)", f.local, f.rowsLocal, f.ours / f.local,
+                        median(f.localRatios));
         std::printf("\n");
     }
 }
@@ -226,7 +249,8 @@ int main(int argc, char** argv)
     }
     erpdb::install();
     try {
-        std::printf("best of %d, wall-clock per run; ratio = Query / raw libpq (target <= 1.20)\n", kRounds);
+        std::printf("best of %d after a warm-up run, wall-clock per run; ratio = Query / raw libpq (target <= 1.20), "
+                    "median = of the per-round ratios\n", kRounds);
         run(QString::fromLocal8Bit(argv[1]), argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(),
             argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
     } catch (const std::exception& e) {

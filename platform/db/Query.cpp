@@ -127,6 +127,29 @@ void Query::Impl::storeCurrentRow()
     rows.push_back(Row(store.add(rawCells.data(), n, other, this)));
 }
 
+// A forward-only reader about to fetch past its rows lets them go, unless one of them is changed or
+// waiting to be written.
+void Query::Impl::dropPassedRows()
+{
+    constexpr size_t kBatch = 512;
+    if (!forwardOnly || fetchedAll || rows.size() < kBatch || cur != int(rows.size()) - 1 || state != DataSetState::Browse
+        || !deleted.empty())
+        return;
+    for (const Row& r : rows)
+        if (r.change)
+            return;
+    dropped += int(rows.size());
+    cur -= int(rows.size());
+    rows.clear();
+    store.restart();
+}
+
+void Query::Impl::requireNothingDropped() const
+{
+    if (dropped > 0)
+        throw DatabaseError(QStringLiteral("This dataset reads forward only; its earlier rows are gone"));
+}
+
 bool Query::Impl::fetchTo(int index)
 {
     while (int(rows.size()) <= index && fetchOne()) {
@@ -291,6 +314,7 @@ void Query::Impl::closeCursor()
     deleted.clear();
     backup.reset();
     store.clear();   // after every record that points into it
+    dropped = 0;
     storedColumns = 0;
     applying = nullptr;
     restorePersistentFields();   // dynamic fields live only while open
@@ -526,6 +550,7 @@ void Query::first()
 {
     d->requireActive();
     d->checkBrowseMode();
+    d->requireNothingDropped();
     if (beforeScroll)
         beforeScroll(*this);
     d->fetchTo(0);
@@ -561,8 +586,12 @@ int Query::moveBy(int distance)
     d->checkBrowseMode();
     if (distance == 0 || (distance > 0 && d->eof) || (distance < 0 && d->bof))
         return 0;
+    if (distance < 0)
+        d->requireNothingDropped();
     if (beforeScroll)
         beforeScroll(*this);
+    if (distance > 0 && d->cur + distance >= int(d->rows.size()))
+        d->dropPassedRows();
     int target = d->cur + distance;
     if (distance > 0) {
         if (!d->fetchTo(target)) {
@@ -596,7 +625,7 @@ bool Query::isEmpty() const
     return d->rows.empty();
 }
 
-int Query::recNo() const { return d->active ? d->cur + 1 : 0; }
+int Query::recNo() const { return d->active ? d->dropped + d->cur + 1 : 0; }
 
 void Query::setRecNo(int n)
 {
@@ -604,6 +633,7 @@ void Query::setRecNo(int n)
     if (n < 1 || n == recNo())
         return;
     d->checkBrowseMode();
+    d->requireNothingDropped();
     if (beforeScroll)
         beforeScroll(*this);
     d->cur = d->fetchTo(n - 1) ? n - 1 : int(d->rows.size()) - 1;
@@ -618,10 +648,11 @@ int Query::recordCount()
     if (!d->active)
         return 0;
     d->fetchAll();
-    return int(d->rows.size());
+    return d->dropped + int(d->rows.size());
 }
 
-int Query::fetchedCount() const { return int(d->rows.size()); }
+int Query::fetchedCount() const { return d->dropped + int(d->rows.size()); }
+void Query::setForwardOnly(bool on) { d->forwardOnly = on; }
 bool Query::fetchedAll() const { return d->fetchedAll; }
 
 static bool sameValue(const QVariant& a, const QVariant& b, FieldType type, bool caseInsensitive)
@@ -650,6 +681,7 @@ bool Query::locate(const QStringList& fieldNames, const QVariantList& values, bo
 {
     d->requireActive();
     d->checkBrowseMode();
+    d->requireNothingDropped();
     QStringList names;
     for (const QString& n : fieldNames)
         names << n.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -680,6 +712,8 @@ bool Query::locate(const QStringList& fieldNames, const QVariantList& values, bo
 
 QVariant Query::valueAt(int row, int fieldIndex)
 {
+    if (d->active)
+        d->requireNothingDropped();
     if (!d->active || fieldIndex < 0 || fieldIndex >= d->fieldCount() || !d->fetchTo(row))
         return {};
     return d->shownAt(d->rows[size_t(row)], fieldIndex);

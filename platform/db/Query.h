@@ -85,6 +85,11 @@ public:
     int recordCount();            // fetches every remaining row
     int fetchedCount() const;     // rows read so far, without fetching more
     bool fetchedAll() const;
+    // For output written once (listings, exported files): rows are read once, in order, and those passed
+    // are let go a batch at a time, so a large result is never held whole. Going back to a row let go
+    // (first, prior, setRecNo, locate, valueAt) then fails, and at eof no row need be current. Off by
+    // default; kept across close and open.
+    void setForwardOnly(bool on);
     // Moves to the first record whose fields equal the values (text compare ignoring case when
     // caseInsensitive); returns whether found (position unchanged when not).
     bool locate(const QStringList& fieldNames, const QVariantList& values, bool caseInsensitive = false);

@@ -27,6 +27,8 @@ struct Query::Impl {
     Database* db = nullptr;               // registered with while open
     bool active = false;
     bool local = false;
+    bool forwardOnly = false;
+    int dropped = 0;                      // rows let go by a forward-only reader, before rows[0]
     bool fetchedAll = true;
 
     // Fetched rows point into the store; declared before the rows.
@@ -70,6 +72,8 @@ struct Query::Impl {
     QVariant shownAt(const Row& row, int fieldIndex) const { return shown(stored(row, fieldIndex), fieldIndex); }
     void materialize(Row& row) const;   // gives a fetched row its values, before it changes
     bool fetchOne();
+    void dropPassedRows();
+    void requireNothingDropped() const;
     bool fetchTo(int index);   // true when the row exists
     void fetchAll();
     void bindParams(Statement& st);

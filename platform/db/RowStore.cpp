@@ -88,6 +88,8 @@ std::byte* RowStore::allocate(size_t bytes)
             if (!block)
                 throw std::bad_alloc();
         }
+        if (blocks_.empty())
+            firstBlock_ = size;
         blocks_.emplace_back(block);
         next_ = block;
         free_ = size;
@@ -135,6 +137,16 @@ QVariant RowStore::value(const std::byte* row, int columns, int column, FieldTyp
     if (v.kind == RawValue::Other)
         return others_[size_t(v.integer)];
     return valueOf(v, type);
+}
+
+void RowStore::restart()
+{
+    if (blocks_.empty())
+        return;
+    blocks_.resize(1);
+    next_ = blocks_.front().get();
+    free_ = firstBlock_;
+    others_.clear();
 }
 
 void RowStore::clear()

@@ -39,6 +39,8 @@ public:
     // Stored cell read as type; Other cells come back as they were given.
     QVariant value(const std::byte* row, int columns, int column, FieldType type) const;
     void clear();
+    // Empty again, its first block kept for the next rows (a reader that holds a few rows at a time).
+    void restart();
 
 private:
     std::byte* allocate(size_t bytes);
@@ -47,7 +49,8 @@ private:
         void operator()(std::byte* p) const;
     };
     std::vector<std::unique_ptr<std::byte, Free>> blocks_;
-    size_t nextBlock_ = 0;   // size of the next block: small results stay small, large ones grow fast
+    size_t nextBlock_ = 0;    // size of the next block: small results stay small, large ones grow fast
+    size_t firstBlock_ = 0;   // size of blocks_[0]
     std::byte* next_ = nullptr;
     size_t free_ = 0;
     std::vector<QVariant> others_;   // values only the driver's value() could give

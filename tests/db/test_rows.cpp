@@ -181,3 +181,37 @@ TEST_F(DbTest, RowsReadAheadReadAsRowsFromTheEngine)
     EXPECT_EQ(direct.fieldByName(QStringLiteral("K")).asString(), QStringLiteral("22"));
     EXPECT_EQ(direct.fieldByName(QStringLiteral("R")).asString(), QStringLiteral("2.25"));
 }
+
+// A forward-only reader gives every row's values as a normal one does (across the batches it lets go and
+// texts longer than a storage block), counts its rows, and refuses to go back to a row let go.
+TEST_F(DbTest, ForwardOnlyReadsEveryRowOnceAndCannotGoBack)
+{
+    exec(QStringLiteral("CREATE TABLE f (id INTEGER PRIMARY KEY, name TEXT, qty REAL, d DATE)"));
+    rawExec("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 3000)"
+            " INSERT INTO f SELECT n, CASE WHEN n = 1500 THEN printf('%.*c', 20000, 'x') ELSE 'nome ' || n END,"
+            " n / 4.0, 45000 + n % 7 FROM s");
+    auto read = [](Query& q) {
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << QStringLiteral("%1|%2|%3|%4|%5").arg(q.recNo()).arg(q.field(1).asString()).arg(q.field(2).asFloat())
+                       .arg(q.field(3).asDateTime().toString(Qt::ISODate)).arg(q.field(0).asInteger());
+        return out;
+    };
+    Query normal, forward;
+    for (Query* q : {&normal, &forward})
+        q->setSql(QStringLiteral("SELECT id, name, qty, d FROM f ORDER BY id"));
+    normal.open();
+    forward.setForwardOnly(true);
+    forward.open();
+    const QStringList expected = read(normal);
+    ASSERT_EQ(expected.size(), 3000);
+    EXPECT_EQ(read(forward), expected);
+    EXPECT_EQ(forward.recordCount(), 3000);
+    EXPECT_THROW(forward.first(), DatabaseError);
+    EXPECT_THROW(forward.prior(), DatabaseError);
+    EXPECT_THROW(forward.valueAt(0, 0), DatabaseError);
+    // Opened again it reads from the start.
+    forward.close();
+    forward.open();
+    EXPECT_EQ(read(forward), expected);
+}

@@ -115,4 +115,35 @@ TEST(OracleTranslator, CachesEachText)
     EXPECT_EQ(translateForSqlite(sql).get(), translateForSqlite(sql).get());
 }
 
+
+
+// A server function written out in the statement: arguments go in as written where no name of the body
+// can capture them, through a derived row otherwise; other engines keep the call.
+TEST(OracleTranslator, WritesInlineFunctionsOut)
+{
+    db::oracle::registerInlineFunction(QStringLiteral("POSTGRESQL"), QStringLiteral("tst.pkg_t.ultimo"),
+                                       QStringLiteral("(SELECT max(ora_t.d) FROM t ora_t WHERE ora_t.k = {1})"));
+    db::oracle::registerInlineFunction(QStringLiteral("POSTGRESQL"), QStringLiteral("TST.FATOR"),
+                                       QStringLiteral("coalesce({2}, {1}, 1)"));
+    const auto& pg = db::oracle::postgresDialect();
+    const struct { const char* oracle; const char* postgres; } cases[] = {
+        {"SELECT TST.PKG_T.ULTIMO(O.K) FROM O", "SELECT (SELECT max(ora_t.d) FROM t ora_t WHERE ora_t.k = (O.K)) FROM O"},
+        {"SELECT tst.fator(:a, tst.pkg_t.ultimo(o.k)) x FROM o",
+         "SELECT coalesce(((SELECT max(ora_t.d) FROM t ora_t WHERE ora_t.k = (o.k))), ($1), 1) x FROM o"},
+        // K alone would be the body's own column ora_t.k.
+        {"SELECT TST.PKG_T.ULTIMO(K) FROM O",
+         "SELECT (SELECT (SELECT max(ora_t.d) FROM t ora_t WHERE ora_t.k = ora_inline.p1) FROM (SELECT (K) p1 OFFSET 0) ora_inline) FROM O"},
+        {"SELECT TST.FATOR(O.K + 1, 2) FROM O",
+         "SELECT (SELECT coalesce(ora_inline.p2, ora_inline.p1, 1) FROM (SELECT (O.K + 1) p1, (2) p2 OFFSET 0) ora_inline) FROM O"},
+        {"SELECT TST.FATOR(UPPER('a%2'), 2) FROM O",
+         "SELECT (SELECT coalesce(ora_inline.p2, ora_inline.p1, 1) FROM (SELECT (UPPER('a%2')) p1, (2) p2 OFFSET 0) ora_inline) FROM O"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oracle);
+        EXPECT_EQ(db::oracle::translate(QString::fromUtf8(c.oracle), pg)->sql.toStdString(), c.postgres);
+    }
+    EXPECT_EQ(translateForSqlite(QStringLiteral("SELECT TST.FATOR(1, 2) FROM DUAL"))->sql, QStringLiteral("SELECT TST__FATOR(1, 2) FROM DUAL"));
+    EXPECT_THROW(db::oracle::translate(QStringLiteral("SELECT TST.FATOR(1) FROM DUAL"), pg), TranslationError);
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 #include "platform/db/oracle/StatementTranslator.h"
 #include "platform/db/oracle/Dialect.h"
 #include "platform/db/oracle/Tokenizer.h"
+#include "platform/db/oracle/Translator.h"
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace db::oracle::detail {
@@ -397,6 +399,12 @@ private:
     }
 
     QString emitFunction(int k, int e, int end, int& next);
+    QString inlineBody(int k, int e) const
+    {
+        return e - k >= 2 ? inlineFunction(d_.name(), chainParts(k, e).join(u'.')) : QString();
+    }
+    bool capturable(int a, int b) const;
+    QString emitInline(const QString& body, int k, int e);
     QString emitOrderBy(int k, int end, int& next, bool stripQualifiers);
     QString emitQuery(int a, int b);
     QString emitRange(int a, int b);
@@ -479,6 +487,57 @@ QString Emitter::emitFunction(int k, int e, int end, int& next)
     if (name == QLatin1String("ROWNUM"))
         fail(QStringLiteral("ROWNUM"));
     return tok(k).text + emitParen(e);
+}
+
+// Whether an argument written into an inline body could be read as a name of the body's own tables:
+// anything but a bind, a literal, alias.column or an inline call of such arguments.
+bool Emitter::capturable(int a, int b) const
+{
+    if (b - a == 1)
+        return !(tok(a).kind == Token::Bind || tok(a).kind == Token::Number || tok(a).kind == Token::String || tok(a).isWord("NULL"));
+    const int e = chainEnd(a, b);
+    if (e == b)
+        return b - a != 3 || isServerFunction(chainParts(a, e).join(u'.'));
+    if (op(e, "(", b) && match_[e] == b - 1 && !inlineBody(a, e).isEmpty()) {
+        for (auto [x, y] : splitArgs(e + 1, b - 1))
+            if (capturable(x, y))
+                return true;
+        return false;
+    }
+    return true;
+}
+
+// A call written out with the function's body. Arguments go in as written, so an argument that only a
+// branch of the body needs is only computed there; where one could be captured by a name inside the body,
+// all are computed once in a derived row the body reads from.
+QString Emitter::emitInline(const QString& body, int k, int e)
+{
+    const auto args = splitArgs(e + 1, match_[e]);
+    QStringList texts;
+    bool wrap = false;
+    for (auto [a, b] : args) {
+        texts << emitRange(a, b).trimmed();
+        wrap = wrap || capturable(a, b);
+    }
+    static const QRegularExpression placeholder(QStringLiteral("\\{(\\d+)\\}"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = placeholder.globalMatch(body); it.hasNext();) {
+        const auto m = it.next();
+        const int n = m.captured(1).toInt();
+        if (n < 1 || n > int(texts.size()))
+            fail(QStringLiteral("%1 takes more arguments than the %2 given").arg(chainParts(k, e).join(u'.'), QString::number(texts.size())));
+        out += body.mid(from, m.capturedStart() - from);
+        out += wrap ? QStringLiteral("ora_inline.p%1").arg(n) : QStringLiteral("(%1)").arg(texts[n - 1]);
+        from = m.capturedEnd();
+    }
+    out += body.mid(from);
+    if (!wrap)
+        return out;
+    QStringList row;
+    for (int i = 0; i < int(texts.size()); ++i)
+        row << QStringLiteral("(%1) p%2").arg(texts[i], QString::number(i + 1));   // at once: a text may hold "%2"
+    return QStringLiteral("(SELECT %1 FROM (SELECT %2 OFFSET 0) ora_inline)").arg(out, row.join(QStringLiteral(", ")));
 }
 
 QString Emitter::emitOrderBy(int k, int end, int& next, bool stripQualifiers)
@@ -838,7 +897,10 @@ QString Emitter::emitRange(int a, int b)
             int next = 0;
             if (parts.size() == 1)
                 out += emitFunction(k, e, b, next);
-            else {
+            else if (const QString body = inlineBody(k, e); !body.isEmpty()) {
+                out += emitInline(body, k, e);
+                next = match_[e] + 1;
+            } else {
                 out += d_.routineName(parts) + emitParen(e);
                 next = match_[e] + 1;
             }

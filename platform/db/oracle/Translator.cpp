@@ -64,6 +64,11 @@ QSet<QString>& registry()
     static QSet<QString> s;
     return s;
 }
+QHash<QString, QString>& inlineRegistry()   // "DIALECT OWNER.NAME" -> body
+{
+    static QHash<QString, QString> h;
+    return h;
+}
 
 } // namespace
 
@@ -108,6 +113,18 @@ bool isServerFunction(const QString& qualifiedName)
 {
     std::lock_guard g(registryLock());
     return registry().contains(qualifiedName.trimmed().toUpper());
+}
+
+void registerInlineFunction(const QString& dialectName, const QString& qualifiedName, const QString& body)
+{
+    std::lock_guard g(registryLock());
+    inlineRegistry().insert(dialectName.toUpper() + u' ' + qualifiedName.trimmed().toUpper(), body);
+}
+
+QString inlineFunction(const QString& dialectName, const QString& qualifiedName)
+{
+    std::lock_guard g(registryLock());
+    return inlineRegistry().value(dialectName.toUpper() + u' ' + qualifiedName.trimmed().toUpper());
 }
 
 } // namespace db::oracle

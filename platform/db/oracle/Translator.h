@@ -61,4 +61,13 @@ std::shared_ptr<const Block> translateBlockForSqlite(const QString& oracleBlock)
 void registerServerFunction(const QString& qualifiedName);
 bool isServerFunction(const QString& qualifiedName);
 
+// A server function that one engine runs faster written out in the statement than called: on PostgreSQL
+// a function with a query inside is planned and run apart for every row, and hides its cost from the
+// plan. body is the function's value in that engine's SQL, {1}..{n} standing for its arguments; the
+// translation writes each call of qualifiedName out with it (arguments as written, or through a derived
+// row where a name inside the body could capture them). Registered by the database's side, before the
+// first translation.
+void registerInlineFunction(const QString& dialectName, const QString& qualifiedName, const QString& body);
+QString inlineFunction(const QString& dialectName, const QString& qualifiedName);
+
 } // namespace db::oracle

@@ -882,6 +882,9 @@ PgConnection::PgConnection(const QStringList& params)
         // Kept statements are still planned for their values: a plan made once for any value (the
         // server's choice after a few runs) reads whole ranges where the values would narrow them.
         setup += "SET plan_cache_mode = force_custom_plan; ";
+        // Compiling a statement to machine code pays only for long analytical runs: a follow-up statement
+        // whose estimate crosses the threshold spent seconds compiling to save milliseconds.
+        setup += "SET jit = off; ";
         const int timeout = seconds(params, "STATEMENT TIMEOUT", "FOLLOWUP_DB_STATEMENT_TIMEOUT", 0);
         setup += "SET statement_timeout = " + QByteArray::number(qint64(timeout) * 1000) + "; ";
         // The connection's own pin, else the process clock's; a database that keeps its day (its own
